@@ -1,0 +1,107 @@
+#include "client_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace client {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ParseInteger(const std::string& text, std::int64_t& out) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+bool ParseClientOptions(const std::vector<std::string>& args, ClientOptions& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = flag + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (flag == "--help" || flag == "-h") {
+      options.help = true;
+    } else if (flag == "--virtual-clock") {
+      options.virtualClock = true;
+    } else if (flag == "--data") {
+      if (!value(text)) return false;
+      if (text.empty()) {
+        error = "--data needs a folder";
+        return false;
+      }
+      options.dataPath = text;
+    } else if (flag == "--content") {
+      if (!value(text)) return false;
+      if (text.empty()) {
+        error = "--content needs a folder";
+        return false;
+      }
+      options.contentPath = text;
+    } else if (flag == "--fps") {
+      if (!value(text)) return false;
+      double fps = 0;
+      if (!ParseNumber(text, fps) || fps <= 0 || fps > 10000) {
+        error = "--fps needs a number of frames per second above 0 (got \"" + text + "\")";
+        return false;
+      }
+      options.fps = fps;
+    } else if (flag == "--frames") {
+      if (!value(text)) return false;
+      std::int64_t frames = 0;
+      if (!ParseInteger(text, frames) || frames < 0) {
+        error = "--frames needs a whole number of 0 or more (got \"" + text + "\")";
+        return false;
+      }
+      options.frames = frames;
+    } else if (flag == "--seconds") {
+      if (!value(text)) return false;
+      double seconds = 0;
+      if (!ParseNumber(text, seconds) || seconds < 0) {
+        error = "--seconds needs a number of 0 or more (got \"" + text + "\")";
+        return false;
+      }
+      options.seconds = seconds;
+    } else {
+      error = "unknown option \"" + flag + "\" (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ClientHelpText() {
+  return "Usage: zu-client [options]\n"
+         "Runs the headless game client: boots the engine, runs its load hooks, loads the\n"
+         "first scene and runs frames until a limit is reached or the application quits.\n"
+         "\n"
+         "  --data DIR        persistent data folder (preferences, downloads, databases);\n"
+         "                    created when missing. Default: ./zu-data\n"
+         "  --content DIR     built-in content folder (read only). Default: none\n"
+         "  --virtual-clock   advance time by exactly 1/fps per frame, as fast as possible,\n"
+         "                    instead of following the wall clock\n"
+         "  --fps N           frames per second (default 60)\n"
+         "  --frames N        stop after N frames\n"
+         "  --seconds S       stop after S seconds of (unscaled) game time\n"
+         "  --help            this text\n"
+         "\n"
+         "Without --frames or --seconds the client runs until it quits or gets SIGINT/SIGTERM.\n"
+         "When the run ends, every component is told the application quits, the scene\n"
+         "objects are destroyed and the program exits with status 0.\n";
+}
+
+}  // namespace client

@@ -1,0 +1,142 @@
+// Base of everything attached to a scene object, with the lifecycle
+// callbacks the engine calls and the routines that run on it.
+//
+//   class Spinner : public engine::Component {
+//    public:
+//     void Update() override { angle += speed * engine::Time::deltaTime(); }
+//     std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
+//     float angle = 0, speed = 90;
+//   };
+//   auto* s = gameObject->AddComponent<Spinner>();
+//
+// Order of callbacks: PostConstruct (inside AddComponent, right after the
+// constructor), Awake (inside AddComponent on an active object, else at the
+// object's first activation), OnEnable, Start (in the next frame, before the
+// component's first Update), FixedUpdate / Update / LateUpdate every frame
+// while enabled and active, OnDisable, OnDestroy (only for a component that
+// woke). Components are called in the order they were added. An exception
+// escaping a callback is written to the console and the frame goes on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class CloneMap;
+
+class Component : public Object {
+ public:
+  Component();
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  // The component's own switch; Update and friends run only while it is on
+  // and its scene object is active in the hierarchy.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // Woken (Awake ran) / started (Start ran).
+  bool hasAwoken() const { return awoken_; }
+  bool hasStarted() const { return started_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Runs the routine's first step inside this call; later steps follow the
+  // frame loop. The routine ends when this component is destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  // Ends a routine of this component; an empty or ended handle is ignored.
+  void StopRoutine(const RoutineHandle& routine);
+  void StopAllRoutines();
+
+  // Hook run right after construction, before Awake, on every component that
+  // AddComponent or Instantiate makes. Frameworks that need a constructor
+  // which dispatches to the concrete class run that step here.
+  virtual void PostConstruct() {}
+
+  // Lifecycle callbacks, called by the engine; the base does nothing.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // How the component copies itself for Instantiate: a new component with
+  // the same field values, not yet attached. The default (nullptr) means the
+  // type cannot be copied; Instantiate then leaves it out with a warning.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Called on a copy once the whole tree has been copied: point handles that
+  // referred into the original tree at the copy (see CloneMap).
+  virtual void RemapReferences(const CloneMap& /*map*/) {}
+
+ protected:
+  // A copy has the original's field values and enabled flag, and no scene
+  // object, lifecycle state or routines of its own.
+  Component(const Component& other);
+
+  template <class T>
+  static std::unique_ptr<Component> CloneOf(const T& self) {
+    return std::make_unique<T>(self);
+  }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  friend class RoutineScheduler;
+  friend GameObject* Instantiate(const GameObject* original, Transform* parent);
+
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool started_ = false;
+  bool startQueued_ = false;
+  std::uint64_t order_ = 0;  // position in the engine's order of addition
+  std::size_t slot_ = 0;     // index in the engine's component list
+  std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+};
+
+// Maps objects of an original tree to their copies during Instantiate. An
+// exception from Clone or RemapReferences makes Instantiate drop the
+// half-made copy and pass the exception on.
+class CloneMap {
+ public:
+  // The copy of the object when it lies in the copied tree, else the object.
+  Object* Map(Object* original) const;
+
+  template <class T>
+  T* Map(T* original) const {
+    return static_cast<T*>(Map(static_cast<Object*>(original)));
+  }
+  template <class T>
+  Handle<T> Map(const Handle<T>& original) const {
+    return Handle<T>(Map(original.Get()));
+  }
+
+  void Add(const Object* original, Object* copy);
+
+ private:
+  std::unordered_map<const Object*, Object*> pairs_;
+};
+
+}  // namespace engine
+
+// GameObject needs Component complete; Component::GetComponent is defined there.
+#include "engine/game_object.h"
