@@ -1,0 +1,52 @@
+#include "engine/web_url.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(WebUrlTest, ClassifiesUrlsAndDecodesFilePaths) {
+  struct Case {
+    const char* url;
+    WebTargetKind kind;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:80/a", WebTargetKind::Http, ""},
+      {"HTTPS://host/a", WebTargetKind::Http, ""},
+      {"file:///data/a%20b%23c.txt", WebTargetKind::File, "/data/a b#c.txt"},
+      {"file://localhost/data/x.txt", WebTargetKind::File, "/data/x.txt"},
+      {"file:///data/x.txt?query#frag", WebTargetKind::File, "/data/x.txt"},
+      {"/abs/path.txt", WebTargetKind::File, "/abs/path.txt"},
+      {"relative/path.txt", WebTargetKind::Refused, ""},
+      {"./here.txt", WebTargetKind::Refused, ""},
+      {"", WebTargetKind::Refused, ""},
+      {"file://remote/data/x.txt", WebTargetKind::Refused, ""},
+      {"file:///data/%00x", WebTargetKind::Refused, ""},
+      {"file:///data/%4", WebTargetKind::Refused, ""},
+      {"http:/missing-slash", WebTargetKind::Refused, ""},
+      {"gopher://host/", WebTargetKind::Refused, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const WebTarget target = ParseWebTarget(c.url);
+    EXPECT_EQ(target.kind, c.kind);
+    if (c.kind == WebTargetKind::File) {
+      EXPECT_EQ(target.path, c.path);
+    }
+    if (c.kind == WebTargetKind::Refused) {
+      EXPECT_FALSE(target.reason.empty());
+    }
+  }
+}
+
+TEST(WebUrlTest, PercentDecode) {
+  EXPECT_EQ(PercentDecode("a%20b%2fc"), "a b/c");
+  EXPECT_EQ(PercentDecode("plain"), "plain");
+  EXPECT_EQ(PercentDecode("%"), std::nullopt);
+  EXPECT_EQ(PercentDecode("%G1"), std::nullopt);
+  EXPECT_EQ(PercentDecode("%00"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine

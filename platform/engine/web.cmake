@@ -1,0 +1,22 @@
+# Web requests (libcurl on one worker thread), texture decoding (stb) and the
+# bundle download cache.
+find_package(CURL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZU_STB REQUIRED IMPORTED_TARGET stb)
+
+target_sources(zu_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/web_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_request.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/download_cache.cpp
+)
+target_link_libraries(zu_engine PRIVATE CURL::libcurl PkgConfig::ZU_STB)
+
+zu_add_test(web_request_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/web_request_test.cpp
+  LIBS zu_engine zu_test_fixtures PkgConfig::ZU_STB)
+zu_add_test(web_url_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/web_url_test.cpp
+  LIBS zu_engine)
+zu_add_test(download_cache_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/download_cache_test.cpp
+  LIBS zu_engine zu_test_fixtures)

@@ -1,0 +1,700 @@
+#include "engine/web_request.h"
+
+#include <curl/curl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/console.h"
+#include "engine/web_url.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kAbortedError = "Request aborted";
+constexpr const char* kTimeoutError = "Request timeout";
+constexpr const char* kDefaultSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
+
+std::mutex g_settingsMutex;
+std::string g_extraCaFile;  // guarded by g_settingsMutex
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(out).str();
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::uint32_t Crc32(std::string_view data) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+bool LooksLikePng(std::string_view data) {
+  return data.size() >= 8 && data.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
+
+bool LooksLikeJpeg(std::string_view data) {
+  return data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
+         static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
+}
+
+// Decodes PNG or JPEG; other formats are refused even where the decoder knows them.
+std::string DecodeTexture(std::string_view data, WebTexture& texture) {
+  if (!LooksLikePng(data) && !LooksLikeJpeg(data)) return "Texture data is neither PNG nor JPEG";
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
+                                          static_cast<int>(data.size()), &width, &height, &channels, 4);
+  if (!pixels) {
+    const char* reason = stbi_failure_reason();
+    return std::string("Texture could not be decoded: ") + (reason ? reason : "unknown reason");
+  }
+  texture.width = width;
+  texture.height = height;
+  texture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+  stbi_image_free(pixels);
+  return {};
+}
+
+bool IsHeaderTextSafe(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool IsHeaderNameSafe(std::string_view name) {
+  if (name.empty() || !IsHeaderTextSafe(name)) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == ':' || u <= 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WebRequestSettings::ExtraCaFile() {
+  std::lock_guard lock(g_settingsMutex);
+  return g_extraCaFile;
+}
+
+void WebRequestSettings::SetExtraCaFile(std::string path) {
+  std::lock_guard lock(g_settingsMutex);
+  g_extraCaFile = std::move(path);
+}
+
+void WebRequestSettings::Reset() {
+  SetExtraCaFile({});
+}
+
+// Shared by the request object (its owner's thread) and the worker.
+struct WebRequest::State {
+  // Set up by the owner before Send; read by the worker only after Send handed
+  // the state over through the worker's queue lock.
+  std::string url;
+  std::string method = "GET";
+  Kind kind = Kind::Data;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> requestHeaders;
+  std::string refusal;  // a refused header: the request fails at Send and sends nothing
+  int timeoutSeconds = 0;
+  bool useCache = false;
+  Hash128 hash;
+  std::uint32_t crc = 0;
+  bool sent = false;  // owner's thread only
+
+  // Progress and results. The worker writes them only under publishMutex and only
+  // while the request is not finished, so once finished (done or aborted) nothing
+  // changes any more and the owner reads results without a lock.
+  std::mutex publishMutex;
+  bool finished = false;  // guarded by publishMutex
+  std::atomic<bool> done{false};
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::int64_t> expected{-1};  // -1: no length known
+
+  long responseCode = 0;
+  std::string error;
+  std::string data;
+  std::vector<std::pair<std::string, std::string>> responseHeaders;
+  std::optional<WebTexture> texture;
+};
+
+namespace {
+
+using State = WebRequest::State;
+
+struct Outcome {
+  long responseCode = 0;
+  std::string error;
+  std::string data;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<WebTexture> texture;
+};
+
+// Publishes the final result unless the request finished already (aborted).
+void Publish(State& state, Outcome outcome) {
+  std::lock_guard lock(state.publishMutex);
+  if (state.finished) return;
+  state.responseCode = outcome.responseCode;
+  state.error = std::move(outcome.error);
+  state.data = std::move(outcome.data);
+  state.responseHeaders = std::move(outcome.headers);
+  state.texture = std::move(outcome.texture);
+  if (state.error.empty()) state.received.store(state.data.size(), std::memory_order_relaxed);
+  state.finished = true;
+  state.done.store(true, std::memory_order_release);
+}
+
+Outcome Failure(std::string error, long code = 0) {
+  Outcome outcome;
+  outcome.responseCode = code;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+// The steps after the body arrived, shared by network, file and cache reads:
+// CRC check, cache store, texture decode.
+void FinishBody(State& state, Outcome outcome, bool fromCache) {
+  if (outcome.error.empty() && state.kind == WebRequest::Kind::Bundle) {
+    if (state.crc != 0 && Crc32(outcome.data) != state.crc) {
+      outcome.error = "CRC mismatch of " + state.url;
+    } else if (state.useCache && !fromCache) {
+      if (auto name = DownloadCache::CacheNameOfUrl(state.url)) {
+        const std::string storeError = DownloadCache::Shared().Store(*name, state.hash, outcome.data);
+        // The caller still gets its bytes; only the next fetch will not be a hit.
+        if (!storeError.empty()) Console::Warning(storeError);
+      }
+    }
+  }
+  if (outcome.error.empty() && state.kind == WebRequest::Kind::Texture) {
+    WebTexture texture;
+    std::string decodeError = DecodeTexture(outcome.data, texture);
+    if (decodeError.empty()) {
+      outcome.texture = std::move(texture);
+    } else {
+      outcome.error = std::move(decodeError);
+    }
+  }
+  Publish(state, std::move(outcome));
+}
+
+// One network transfer; lives on the worker thread only.
+struct Transfer {
+  std::shared_ptr<State> state;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  std::string caFile;
+  std::string caBlob;
+  std::string body;
+  std::string statusLine;
+  std::vector<std::pair<std::string, std::string>> headers;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  State& state = *transfer->state;
+  std::lock_guard lock(state.publishMutex);
+  if (state.finished) return 0;  // aborted: stop the transfer
+  transfer->body.append(data, bytes);
+  state.received.store(transfer->body.size(), std::memory_order_relaxed);
+  return bytes;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  std::string_view line = Trim(std::string_view(data, bytes));
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new response (after a redirect or a 100 Continue): only the last one counts.
+    transfer->statusLine = std::string(line);
+    transfer->headers.clear();
+    State& state = *transfer->state;
+    std::lock_guard lock(state.publishMutex);
+    if (!state.finished) state.expected.store(-1, std::memory_order_relaxed);
+    return bytes;
+  }
+  if (line.empty()) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+      length = -1;
+    State& state = *transfer->state;
+    std::lock_guard lock(state.publishMutex);
+    if (!state.finished) state.expected.store(length > 0 ? length : -1, std::memory_order_relaxed);
+    return bytes;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    transfer->headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                   std::string(Trim(line.substr(colon + 1))));
+  }
+  return bytes;
+}
+
+std::string TransferError(CURLcode code, const char* errorBuffer) {
+  if (code == CURLE_OPERATION_TIMEDOUT) return kTimeoutError;
+  if (errorBuffer && errorBuffer[0] != '\0') return errorBuffer;
+  return curl_easy_strerror(code);
+}
+
+// How a transfer trusts the extra certificate file besides the system's. Where
+// libcurl finds the system's certificates in a hashed folder, the extra file
+// becomes its certificate file (both are then trusted, and only the small file
+// is parsed per connection); otherwise one in-memory bundle holds the system's
+// bundle followed by the extra file. False with an error text when the extra
+// file cannot be read.
+bool TrustExtraCertificates(const std::string& extraFile, std::string& caFile, std::string& caBlob,
+                            std::string& error) {
+  auto extra = ReadWholeFile(extraFile);
+  if (!extra) {
+    error = "Cannot read the extra certificate file " + extraFile;
+    return false;
+  }
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (info && info->capath) {
+    caFile = extraFile;
+    return true;
+  }
+  static const std::string systemBundle = [info] {
+    const char* path = info && info->cainfo ? info->cainfo : kDefaultSystemCaFile;
+    return ReadWholeFile(path).value_or(std::string());
+  }();
+  caBlob = systemBundle + "\n" + *extra + "\n";
+  return true;
+}
+
+class WebWorker {
+ public:
+  static WebWorker& Instance() {
+    static WebWorker worker;
+    return worker;
+  }
+
+  void Start(std::shared_ptr<State> state) {
+    {
+      std::lock_guard lock(_queueMutex);
+      _starts.push_back(std::move(state));
+    }
+    curl_multi_wakeup(_multi);
+  }
+
+  void Cancel(std::shared_ptr<State> state) {
+    {
+      std::lock_guard lock(_queueMutex);
+      _cancels.push_back(std::move(state));
+    }
+    curl_multi_wakeup(_multi);
+  }
+
+ private:
+  WebWorker() {
+    // Made first so that it outlives this worker at process exit.
+    DownloadCache::Shared();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _multi = curl_multi_init();
+    _thread = std::thread([this] { Run(); });
+  }
+
+  ~WebWorker() {
+    {
+      std::lock_guard lock(_queueMutex);
+      _stopping = true;
+    }
+    curl_multi_wakeup(_multi);
+    _thread.join();
+    curl_multi_cleanup(_multi);
+  }
+
+  void Run() {
+    for (;;) {
+      std::deque<std::shared_ptr<State>> starts;
+      std::vector<std::shared_ptr<State>> cancels;
+      bool stopping = false;
+      {
+        std::lock_guard lock(_queueMutex);
+        starts.swap(_starts);
+        cancels.swap(_cancels);
+        stopping = _stopping;
+      }
+      if (stopping) break;
+      for (auto& state : starts) Begin(std::move(state));
+      for (auto& state : cancels) Remove(state.get());
+
+      int running = 0;
+      curl_multi_perform(_multi, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        void* key = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
+        Complete(static_cast<State*>(key), message->data.result);
+      }
+      curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [key, transfer] : _transfers) curl_multi_remove_handle(_multi, transfer->easy);
+    _transfers.clear();
+  }
+
+  void Begin(std::shared_ptr<State> state) {
+    {
+      std::lock_guard lock(state->publishMutex);
+      if (state->finished) return;  // aborted before the worker saw it
+    }
+    if (state->useCache) {
+      auto name = DownloadCache::CacheNameOfUrl(state->url);
+      if (!name) {
+        Publish(*state, Failure("Bundle URL has no valid cache name: " + state->url));
+        return;
+      }
+      if (auto cached = DownloadCache::Shared().Read(*name, state->hash)) {
+        Outcome outcome;
+        outcome.responseCode = 200;
+        outcome.data = std::move(*cached);
+        FinishBody(*state, std::move(outcome), true);
+        return;
+      }
+    }
+    WebTarget target = ParseWebTarget(state->url);
+    if (target.kind == WebTargetKind::File) {
+      ReadFile(*state, target.path);
+      return;
+    }
+    StartTransfer(std::move(state));
+  }
+
+  void ReadFile(State& state, const std::string& path) {
+    if (state.method != "GET") {
+      Publish(state, Failure("Only GET can read a file: " + state.url));
+      return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      Publish(state, Failure("Cannot read file " + path + ": no such file"));
+      return;
+    }
+    auto content = ReadWholeFile(path);
+    if (!content) {
+      Publish(state, Failure("Cannot read file " + path));
+      return;
+    }
+    Outcome outcome;
+    outcome.responseCode = 200;
+    outcome.data = std::move(*content);
+    FinishBody(state, std::move(outcome), false);
+  }
+
+  void StartTransfer(std::shared_ptr<State> state) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->state = state;
+    std::string extraCa = WebRequestSettings::ExtraCaFile();
+    if (!extraCa.empty()) {
+      std::string error;
+      if (!TrustExtraCertificates(extraCa, transfer->caFile, transfer->caBlob, error)) {
+        Publish(*state, Failure(error));
+        return;
+      }
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      Publish(*state, Failure("Cannot create a transfer"));
+      return;
+    }
+    transfer->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
+    if (!transfer->caBlob.empty()) {
+      curl_blob blob{transfer->caBlob.data(), transfer->caBlob.size(), CURL_BLOB_NOCOPY};
+      curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (state->timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, long{state->timeoutSeconds});
+    if (state->method == "POST") {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->body.data());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
+    } else {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    bool expectSet = false;
+    for (const auto& [name, value] : state->requestHeaders) {
+      if (EqualsIgnoreCase(name, "Expect")) expectSet = true;
+      // "Name;" is how curl sends a header with an empty value.
+      const std::string line = value.empty() ? name + ";" : name + ": " + value;
+      transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+    }
+    // No "Expect: 100-continue" wait before a body unless the caller asks for it.
+    if (!expectSet) transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(state.get()));
+    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
+      Publish(*state, Failure("Cannot start the transfer of " + state->url));
+      return;
+    }
+    _transfers.emplace(state.get(), std::move(transfer));
+  }
+
+  // Drops a transfer without publishing anything; its connection is closed.
+  void Remove(State* key) {
+    auto it = _transfers.find(key);
+    if (it == _transfers.end()) return;
+    curl_multi_remove_handle(_multi, it->second->easy);
+    _transfers.erase(it);
+  }
+
+  void Complete(State* key, CURLcode result) {
+    auto it = _transfers.find(key);
+    if (it == _transfers.end()) return;
+    std::unique_ptr<Transfer> transfer = std::move(it->second);
+    _transfers.erase(it);
+    curl_multi_remove_handle(_multi, transfer->easy);
+
+    Outcome outcome;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    outcome.headers = std::move(transfer->headers);
+    if (result != CURLE_OK) {
+      outcome.error = TransferError(result, transfer->errorBuffer);
+    } else if (outcome.responseCode >= 400) {
+      outcome.error = transfer->statusLine.empty() ? "HTTP error " + std::to_string(outcome.responseCode)
+                                                   : transfer->statusLine;
+    }
+    outcome.data = std::move(transfer->body);
+    if (!outcome.error.empty()) {
+      Publish(*transfer->state, std::move(outcome));
+      return;
+    }
+    FinishBody(*transfer->state, std::move(outcome), false);
+  }
+
+  CURLM* _multi = nullptr;
+  std::thread _thread;
+  std::mutex _queueMutex;
+  std::deque<std::shared_ptr<State>> _starts;                        // guarded by _queueMutex
+  std::vector<std::shared_ptr<State>> _cancels;                      // guarded by _queueMutex
+  bool _stopping = false;                                            // guarded by _queueMutex
+  std::unordered_map<State*, std::unique_ptr<Transfer>> _transfers;  // worker thread only
+};
+
+std::shared_ptr<State> MakeState(std::string url, WebRequest::Kind kind) {
+  auto state = std::make_shared<State>();
+  state->url = std::move(url);
+  state->kind = kind;
+  return state;
+}
+
+}  // namespace
+
+WebRequest::WebRequest(std::shared_ptr<State> state) : _state(std::move(state)) {}
+WebRequest::WebRequest(WebRequest&&) noexcept = default;
+
+WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
+  if (this != &other) {
+    if (_state) Abort();
+    _state = std::move(other._state);
+  }
+  return *this;
+}
+
+WebRequest::~WebRequest() {
+  if (_state) Abort();
+}
+
+WebRequest WebRequest::Get(std::string url) {
+  return WebRequest(MakeState(std::move(url), Kind::Data));
+}
+
+WebRequest WebRequest::Post(std::string url, std::string body) {
+  auto state = MakeState(std::move(url), Kind::Data);
+  state->method = "POST";
+  state->body = std::move(body);
+  return WebRequest(std::move(state));
+}
+
+WebRequest WebRequest::GetTexture(std::string url) {
+  return WebRequest(MakeState(std::move(url), Kind::Texture));
+}
+
+WebRequest WebRequest::GetAssetBundle(std::string url) {
+  return WebRequest(MakeState(std::move(url), Kind::Bundle));
+}
+
+WebRequest WebRequest::GetAssetBundle(std::string url, const Hash128& hash, std::uint32_t crc) {
+  auto state = MakeState(std::move(url), Kind::Bundle);
+  state->useCache = hash.isValid();
+  state->hash = hash;
+  state->crc = crc;
+  return WebRequest(std::move(state));
+}
+
+const std::string& WebRequest::url() const {
+  return _state->url;
+}
+const std::string& WebRequest::method() const {
+  return _state->method;
+}
+WebRequest::Kind WebRequest::kind() const {
+  return _state->kind;
+}
+
+bool WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+  if (_state->sent) return false;  // the worker owns the headers now
+  if (!IsHeaderNameSafe(name) || !IsHeaderTextSafe(value)) {
+    if (_state->refusal.empty()) {
+      _state->refusal = "Refused request header \"" +
+                        std::string(name.substr(0, name.find_first_of("\r\n"))) +
+                        "\": names and values must not contain CR, LF or NUL";
+    }
+    return false;
+  }
+  _state->requestHeaders.emplace_back(std::string(name), std::string(value));
+  return true;
+}
+
+void WebRequest::SetTimeout(int seconds) {
+  if (_state->sent) return;
+  _state->timeoutSeconds = seconds > 0 ? seconds : 0;
+}
+int WebRequest::timeout() const {
+  return _state->timeoutSeconds;
+}
+
+void WebRequest::Send() {
+  if (_state->sent) return;
+  _state->sent = true;
+  if (!_state->refusal.empty()) {
+    Publish(*_state, Failure(_state->refusal));
+    return;
+  }
+  WebTarget target = ParseWebTarget(_state->url);
+  if (target.kind == WebTargetKind::Refused) {
+    Publish(*_state, Failure(target.reason));
+    return;
+  }
+  WebWorker::Instance().Start(_state);
+}
+
+void WebRequest::Abort() {
+  {
+    std::lock_guard lock(_state->publishMutex);
+    if (_state->finished) return;
+    _state->finished = true;
+    _state->responseCode = 0;
+    _state->error = kAbortedError;
+    _state->done.store(true, std::memory_order_release);
+  }
+  if (_state->sent) WebWorker::Instance().Cancel(_state);
+}
+
+bool WebRequest::isDone() const {
+  return _state->done.load(std::memory_order_acquire);
+}
+
+float WebRequest::downloadProgress() const {
+  if (isDone() && _state->error.empty()) return 1.0f;
+  const std::int64_t expected = _state->expected.load(std::memory_order_relaxed);
+  if (expected <= 0) return 0.0f;
+  const double fraction =
+      static_cast<double>(_state->received.load(std::memory_order_relaxed)) / static_cast<double>(expected);
+  return static_cast<float>(std::min(fraction, 1.0));
+}
+
+std::uint64_t WebRequest::downloadedBytes() const {
+  return _state->received.load(std::memory_order_relaxed);
+}
+
+long WebRequest::responseCode() const {
+  return isDone() ? _state->responseCode : 0;
+}
+
+const std::string& WebRequest::error() const {
+  static const std::string kNone;
+  return isDone() ? _state->error : kNone;
+}
+
+const std::string& WebRequest::data() const {
+  static const std::string kNone;
+  return isDone() ? _state->data : kNone;
+}
+
+std::string WebRequest::text() const {
+  return data();
+}
+
+const std::vector<std::pair<std::string, std::string>>& WebRequest::responseHeaders() const {
+  static const std::vector<std::pair<std::string, std::string>> kNone;
+  return isDone() ? _state->responseHeaders : kNone;
+}
+
+std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
+  std::optional<std::string> joined;
+  for (const auto& [key, value] : responseHeaders()) {
+    if (!EqualsIgnoreCase(key, name)) continue;
+    if (joined) {
+      *joined += ", " + value;
+    } else {
+      joined = value;
+    }
+  }
+  return joined;
+}
+
+const WebTexture* WebRequest::texture() const {
+  if (!isDone() || !_state->texture) return nullptr;
+  return &*_state->texture;
+}
+
+}  // namespace engine

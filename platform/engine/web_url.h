@@ -1,0 +1,31 @@
+// URL helpers shared by web requests and the download cache.
+//
+//   auto target = engine::ParseWebTarget("file:///data/a%20b.txt");
+//   // target.kind == WebTargetKind::File, target.path == "/data/a b.txt"
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Decodes %XX escapes. Nothing when an escape is malformed or decodes to NUL.
+std::optional<std::string> PercentDecode(std::string_view text);
+
+enum class WebTargetKind {
+  Http,     // http:// or https://, fetched over the network
+  File,     // file:// URL or absolute path; path holds the decoded file path
+  Refused,  // relative path, unknown scheme or malformed URL; reason says why
+};
+
+struct WebTarget {
+  WebTargetKind kind = WebTargetKind::Refused;
+  std::string path;    // for File
+  std::string reason;  // for Refused
+};
+
+// file:// URLs take an empty host or "localhost" and an absolute, percent-encoded path.
+WebTarget ParseWebTarget(std::string_view url);
+
+}  // namespace engine
