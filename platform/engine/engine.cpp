@@ -26,6 +26,16 @@ std::atomic<int> g_tickUntilWaiting{0};  // lets Post skip the lock when nobody 
 
 constexpr double kTimeEpsilon = 1e-9;
 
+// The main loop calls this after anything is posted to it, from any thread.
+void WakeTickUntil() {
+  if (g_tickUntilWaiting.load() == 0) return;
+  {
+    std::lock_guard lock(g_wakeMutex);
+    ++g_posts;
+  }
+  g_wakeCondition.notify_all();
+}
+
 double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -69,6 +79,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   auto& loop = tasks::MainLoop::Main();
   loop.BindToCurrentThread();
   loop.SetFrameTime(tasks::FrameTime{});
+  loop.SetWakeFunction(&WakeTickUntil);
   // Unobserved task failures and exceptions escaping posted actions.
   tasks::SetUnobservedFailureHandler([](std::exception_ptr error) { Console::Exception(error); });
 }
@@ -370,15 +381,7 @@ void Engine::SimulateFocus(bool focused) {
   Guarded([&] { focusChanged_.Invoke(focused); });
 }
 
-void Engine::Post(std::function<void()> action) {
-  tasks::MainLoop::Main().Post(std::move(action));
-  if (g_tickUntilWaiting.load() == 0) return;
-  {
-    std::lock_guard lock(g_wakeMutex);
-    ++g_posts;
-  }
-  g_wakeCondition.notify_all();
-}
+void Engine::Post(std::function<void()> action) { tasks::MainLoop::Main().Post(std::move(action)); }
 
 // ---- Objects
 

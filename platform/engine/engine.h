@@ -168,7 +168,8 @@ class Engine {
 
   // ---- Main-thread queue
   // Any thread: runs the action on the main thread at the next frame's drain
-  // (tasks::MainLoop::Main().Post) and wakes a waiting TickUntil.
+  // (tasks::MainLoop::Main().Post). Anything posted to the main loop wakes a
+  // waiting TickUntil.
   static void Post(std::function<void()> action);
 
   // ---- Objects

@@ -66,6 +66,11 @@ struct MainLoop::Impl {
   };
   std::mutex postedMutex;
   std::vector<Posted> posted;
+  std::atomic<WakeFunction> wake{nullptr};
+
+  void Wake() const {
+    if (WakeFunction fn = wake.load()) fn();
+  }
 
   std::mutex waitersMutex;
   std::array<std::vector<FrameWaiter*>, kPointCount> waiters;
@@ -96,15 +101,23 @@ bool MainLoop::IsMainThread() const {
 
 void MainLoop::Post(std::function<void()> action) {
   if (!action) return;
-  std::lock_guard lock(impl_->postedMutex);
-  impl_->posted.push_back({std::move(action), {}});
+  {
+    std::lock_guard lock(impl_->postedMutex);
+    impl_->posted.push_back({std::move(action), {}});
+  }
+  impl_->Wake();
 }
 
 void MainLoop::PostResume(std::coroutine_handle<> handle, bool destroyOnReset) {
   if (!handle) return;
-  std::lock_guard lock(impl_->postedMutex);
-  impl_->posted.push_back({{}, handle, destroyOnReset});
+  {
+    std::lock_guard lock(impl_->postedMutex);
+    impl_->posted.push_back({{}, handle, destroyOnReset});
+  }
+  impl_->Wake();
 }
+
+void MainLoop::SetWakeFunction(WakeFunction wake) { impl_->wake.store(wake); }
 
 void MainLoop::AddWaiter(FramePoint point, FrameWaiter& waiter) {
   std::lock_guard lock(impl_->waitersMutex);

@@ -78,6 +78,12 @@ class MainLoop {
   // task of this library), else only forgets it: its owner destroys it.
   void PostResume(std::coroutine_handle<> handle, bool destroyOnReset = false);
 
+  // Called on the posting thread after every Post and PostResume, so a driver
+  // that sleeps between frames can wake early. A plain function: it must be
+  // cheap and thread-safe. Null turns it off.
+  using WakeFunction = void (*)();
+  void SetWakeFunction(WakeFunction wake);
+
   // Any thread. The waiter is polled on the main thread at every RunPoint of
   // `point` after the one running now, until its Poll says true.
   void AddWaiter(FramePoint point, FrameWaiter& waiter);
