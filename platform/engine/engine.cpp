@@ -85,6 +85,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
+  Guarded([&] { disposing_.Invoke(); });
   DestroyAllObjects();
   routines_->StopEverything();
   graveyard_.clear();

@@ -165,6 +165,9 @@ class Engine {
   Event<bool>& pauseChanged() { return pauseChanged_; }
   Event<bool>& focusChanged() { return focusChanged_; }
   Event<>& quitting() { return quitting_; }
+  // Raised first thing in the destructor, while the engine is still whole:
+  // services tied to one engine let go of it here.
+  Event<>& disposing() { return disposing_; }
 
   // ---- Main-thread queue
   // Any thread: runs the action on the main thread at the next frame's drain
@@ -231,6 +234,7 @@ class Engine {
   bool quitRequested_ = false, hasQuit_ = false;
   Event<bool> pauseChanged_, focusChanged_;
   Event<> quitting_;
+  Event<> disposing_;
 
   // Objects, in order of creation; components in order of addition (holes
   // left by destroyed ones are closed at the frame's end).

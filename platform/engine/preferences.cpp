@@ -170,8 +170,7 @@ void WriteAtomically(const std::filesystem::path& path, const std::string& bytes
 }
 
 struct Store {
-  std::recursive_mutex
-      mutex;      // recursive: creating the scene object may log, and a log listener may read preferences
+  std::recursive_mutex mutex;  // recursive: a log listener may read preferences
   Values values;  // guarded by mutex
   bool dirty = false;          // guarded by mutex
   Engine* engine = nullptr;    // the engine the values belong to; guarded by mutex
@@ -186,17 +185,6 @@ Store& TheStore() {
 }
 
 }  // namespace
-
-// Lives on a hidden persistent object of the engine the store belongs to; its
-// destruction (with the engine, or at quit) ends that tie.
-class PreferencesHook final : public Component {
- public:
-  explicit PreferencesHook(Engine& owner) : owner_(&owner) {}
-  void OnDestroy() override { Preferences::Detach(*owner_); }
-
- private:
-  Engine* owner_;  // outlives this component: the engine destroys its objects first
-};
 
 namespace {
 
@@ -231,13 +219,7 @@ void Bind(Store& s) {
     if (paused) Preferences::Save();
   });
   s.quitToken = current->quitting().Add([] { Preferences::Save(); });
-  // Past a quit request the engine is tearing down; no new objects then.
-  if (!current->quitRequested() && !current->hasQuit()) {
-    GameObject* holder = current->CreateGameObject("PreferencesStore");
-    holder->SetHidden(true);
-    DontDestroyOnLoad(holder);
-    holder->AddComponent<PreferencesHook>(*current);
-  }
+  current->disposing().Add([current] { Preferences::Detach(*current); });
 }
 
 template <class T>

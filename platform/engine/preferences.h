@@ -54,8 +54,8 @@ class Preferences {
   // Forgets everything in memory and the engine it belonged to; for tests.
   static void ResetForTests();
 
- private:
-  friend class PreferencesHook;
+  // Lets go of `engine` if the store belongs to it (run as the engine is
+  // disposed); unsaved changes are lost, as in a killed process.
   static void Detach(Engine& engine);
 };
 
