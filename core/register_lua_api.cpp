@@ -1,0 +1,49 @@
+#include "core/register_lua_api.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/zu_component.h"
+#include "core/zu_logger_interface.h"
+#include "core/zu_manager.h"
+#include "core/zu_plugin.h"
+#include "lua/class_builder.h"
+#include "lua/lua_state.h"
+
+namespace ZuFramework {
+
+void RegisterLuaApi(lua::LuaState& state) {
+  lua::ClassBuilder<ZuComponent>(state, "ZuFramework.ZuComponent");
+  lua::ClassBuilder<ZuManager>(state, "ZuFramework.ZuManager");
+
+  // getLogLevelDesc hands the scripts one table per state, refilled on each call.
+  auto levelTable = state.NewTable();
+  lua::ClassBuilder<ZuLoggerInterface>(state, "ZuFramework.ZuLoggerInterface")
+      .Constructor<>()
+      .StaticMethod("Log",
+                    [](int level, std::string message) {
+                      ZuLoggerInterface::Log(static_cast<ZuLogLevel>(level), message);
+                    })
+      .StaticMethod("setLogLevel",
+                    [](int level) { ZuLoggerInterface::setLogLevel(static_cast<ZuLogLevel>(level)); })
+      .StaticMethod("getLogLevelDesc", [levelTable]() {
+        const auto& texts = ZuLoggerInterface::getLogLevelDesc();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+          levelTable->Set(static_cast<lua_Integer>(i + 1), texts[i]);
+        return levelTable;
+      });
+
+  lua::ClassBuilder<ZuPluginBase>(state, "ZuFramework.ZuPluginBase")
+      .Property("Id", [](ZuPluginBase& plugin) { return plugin.Id(); })
+      .Method("GetConfigJson", [](ZuPluginBase& plugin) { return plugin.GetConfigJson(); });
+
+  lua::ClassBuilder<ZuPluginManager>(state, "ZuFramework.ZuPluginManager")
+      .Constructor<>()
+      .StaticProperty("Instance", [] { return ZuPluginManager::Instance(); })
+      .Method("GetPluginById", [](ZuPluginManager& manager, std::string id) -> std::shared_ptr<ZuPluginBase> {
+        return std::dynamic_pointer_cast<ZuPluginBase>(manager.GetPluginById(id));
+      });
+}
+
+}  // namespace ZuFramework

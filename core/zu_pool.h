@@ -1,0 +1,112 @@
+// ZuPool<T>: a bounded, locked pool of reusable objects that hands out the
+// object that has waited longest.
+//
+//   ZuPool<std::string> pool(factory, /*initLength*/ 0, /*maxLength*/ 100);
+//   pool.SetOnRecycleProcessor([](std::string& s) { s.clear(); return true; });
+//   auto s = pool.Retrive();   // kept object or a new one
+//   pool.Recycle(std::move(s));
+//
+// Any thread. The factory and the retrieve test run outside the lock; the
+// recycle test runs inside it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "core/zu_factory.h"
+
+namespace ZuFramework {
+
+template <class T>
+class IZuPool {
+ public:
+  using Processor = std::function<bool(T&)>;
+  virtual ~IZuPool() = default;
+  virtual IZuPool& SetOnRecycleProcessor(Processor processor) = 0;
+  virtual IZuPool& SetOnRetriveProcessor(Processor processor) = 0;
+  virtual std::unique_ptr<T> Retrive() = 0;
+  virtual void Recycle(std::unique_ptr<T> object) = 0;
+};
+
+template <class T>
+class ZuPool : public IZuPool<T> {
+ public:
+  using typename IZuPool<T>::Processor;
+
+  // std::invalid_argument "Invalid init length" / "Invalid max length".
+  ZuPool(std::shared_ptr<IZuFactory<T>> factory, int initLength, int maxLength) {
+    if (initLength < 0) throw std::invalid_argument("Invalid init length");
+    if (maxLength < 1 || maxLength < initLength) throw std::invalid_argument("Invalid max length");
+    _initLength = initLength;
+    _maxLength = maxLength;
+    _factory = std::move(factory);
+    for (int i = 0; i < initLength; ++i) Pool.push_back(_factory->Create());
+  }
+
+  ZuPool& SetOnRecycleProcessor(Processor processor) override {
+    std::lock_guard lock(poolMutex_);
+    _onRecycle = std::move(processor);
+    return *this;
+  }
+  ZuPool& SetOnRetriveProcessor(Processor processor) override {
+    std::lock_guard lock(poolMutex_);
+    _onRetrive = std::move(processor);
+    return *this;
+  }
+
+  std::unique_ptr<T> Retrive() override {
+    std::unique_ptr<T> taken;
+    Processor onRetrive;
+    std::shared_ptr<IZuFactory<T>> factory;
+    {
+      std::lock_guard lock(poolMutex_);
+      if (!Pool.empty()) {
+        taken = std::move(Pool.front());
+        Pool.pop_front();
+      }
+      onRetrive = _onRetrive;
+      factory = _factory;
+    }
+    if (taken && (!onRetrive || onRetrive(*taken))) return taken;
+    // A rejected kept object is dropped; a new one is tested again.
+    std::unique_ptr<T> made = factory ? factory->Create() : nullptr;
+    if (made && onRetrive && !onRetrive(*made)) return nullptr;
+    return made;
+  }
+
+  void Recycle(std::unique_ptr<T> object) override {
+    if (!object) return;
+    std::lock_guard lock(poolMutex_);
+    if (static_cast<int>(Pool.size()) < _maxLength && (!_onRecycle || _onRecycle(*object)))
+      Pool.push_back(std::move(object));
+  }
+
+  int initLength() const { return _initLength; }
+  int maxLength() const {
+    std::lock_guard lock(poolMutex_);
+    return _maxLength;
+  }
+  void SetMaxLength(int maxLength) {
+    std::lock_guard lock(poolMutex_);
+    _maxLength = maxLength;
+  }
+  std::size_t Count() const {
+    std::lock_guard lock(poolMutex_);
+    return Pool.size();
+  }
+
+ private:
+  mutable std::mutex poolMutex_;
+  int _initLength = 0;
+  int _maxLength = 1;                       // guarded by poolMutex_
+  std::shared_ptr<IZuFactory<T>> _factory;  // guarded by poolMutex_
+  Processor _onRecycle;                     // guarded by poolMutex_
+  Processor _onRetrive;                     // guarded by poolMutex_
+  std::deque<std::unique_ptr<T>> Pool;      // oldest first; guarded by poolMutex_
+};
+
+}  // namespace ZuFramework

@@ -1,0 +1,42 @@
+#include "game/lua_binder.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "di/type_key.h"
+
+#if defined(ZU_GAME_HAS_CORE_LUA)
+#include "core/register_lua_api.h"
+#include "lua/lua_state.h"
+#endif
+
+void LuaBinder::Bind(lua_State* L) {
+#if defined(ZU_GAME_HAS_CORE_LUA)
+  lua::LuaState* state = lua::LuaState::From(L);
+  if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
+  ZuFramework::RegisterLuaApi(*state);
+#else
+  (void)L;
+#endif
+}
+
+// No callback type of the libraries linked so far is made from Lua; the
+// libraries that add one register its creator here.
+void DelegateFactory::Init() {}
+
+std::any DelegateFactory::CreateDelegate(di::TypeKey callbackType, const std::any&) {
+  throw std::invalid_argument("no delegate creator for " + di::DemangledName(callbackType));
+}
+
+std::any DelegateFactory::CreateDelegate(di::TypeKey callbackType, const std::any&, const std::any&) {
+  throw std::invalid_argument("no delegate creator for " + di::DemangledName(callbackType));
+}
+
+std::any DelegateFactory::RemoveDelegate(const std::any& callback, const std::any&) {
+  return callback;
+}
+
+std::any DelegateFactory::RemoveDelegateCallback(const std::any& callback, const std::any& other) {
+  (void)other;
+  return callback;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/lua_binding_proxies.h"
+#include "core/zu_attributes.h"
+#include "core/zu_context.h"
+#include "core/zu_framework_setting.h"
+#include "core/zu_initialize_proxy.h"
+#include "core/zu_logger.h"
+#include "core/zu_plugin.h"
+#include "di/container.h"
+#include "engine/console.h"
+#include "engine/engine.h"
+#include "game/game_module.h"
+#include "game/packet_builder_placeholder.h"
+
+namespace {
+
+class GameModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Console::SetStderrEnabled(false);
+    dir_ = std::filesystem::temp_directory_path() / "zu_game_module_test";
+    std::filesystem::create_directories(dir_ / "content" / "Resources");
+    std::ofstream(dir_ / "content" / "Resources" / "active_config.yaml")
+        << "ZuFrameworkSetting:\n  designResolution: [1080, 1920]\n  fullScreenTargetResolution: [1080, "
+           "1920]\n";
+    di::Container::ResetProject();
+    di::TypeRegistry::ResetProgram();
+    ZuFramework::ZuInitializeProxy::ResetForTests();
+    ZuFramework::ZuContext::ResetForTests();
+  }
+  void TearDown() override {
+    di::Container::ResetProject();
+    di::TypeRegistry::ResetProgram();
+    ZuFramework::ZuInitializeProxy::ResetForTests();
+    ZuFramework::ZuContext::ResetForTests();
+    ZuFramework::LuaBinder::ResetForTests();
+    ZuFramework::DelegateFactory::ResetForTests();
+    ZuFramework::ZuLogger::ResetForTests();
+    engine::Console::SetStderrEnabled(true);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(GameModuleTest, ModulesAreListedInProgramOrder) {
+  di::TypeRegistry registry;
+  game::RegisterProgramTypes(registry);
+  std::vector<std::string> names;
+  for (const auto& m : registry.modules()) names.push_back(m->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"di", "com.zuvanti.framework", "Game"}));
+  EXPECT_NE(registry.FindByFullName("LuaBinder"), nullptr);
+  EXPECT_NE(registry.FindByFullName("DelegateFactory"), nullptr);
+  EXPECT_NE(registry.FindByFullName("ZuFramework.PacketBuilder"), nullptr);
+}
+
+TEST_F(GameModuleTest, BootRunsTheStartupFromTheLoadHooksOverTheProgramRegistry) {
+  engine::Engine engine(
+      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
+  game::RegisterProgramTypes(di::TypeRegistry::Program());
+  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
+  engine.RegisterScene("First", [] {});
+  engine::ConsoleCapture console(false);
+  engine.Boot("First");
+  EXPECT_TRUE(console.Contains(engine::LogType::Log,
+                               ">> Auto bind ZuComponent -> PacketBuilder As "
+                               "[PacketBuilder,INetStreamPacketBuilder] single"));
+  EXPECT_TRUE(console.Contains(engine::LogType::Log, "Persist path: " + (dir_ / "data").string()));
+  EXPECT_EQ(console.Count(engine::LogType::Exception), 0u);
+  EXPECT_TRUE(ZuFramework::LuaBinder::IsSetUp());
+  EXPECT_TRUE(ZuFramework::DelegateFactory::IsSetUp());
+  EXPECT_NO_THROW(ZuFramework::DelegateFactory::Init());
+  auto setting = ZuFramework::ZuContext::Resolve<ZuFramework::ZuFrameworkSetting>();
+  EXPECT_EQ(setting->DesignResolution().x, 1080.f);
+  EXPECT_TRUE(ZuFramework::ZuPluginManager::Instance()->pluginList()->empty());
+}
+
+struct FailingStart {
+  static void Fail() { throw std::runtime_error("start-up method failed"); }
+};
+
+TEST_F(GameModuleTest, StartupFailureIsWrittenByTheEngineAndTheBootGoesOn) {
+  engine::Engine engine(
+      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
+  game::RegisterProgramTypes(di::TypeRegistry::Program());
+  di::TypeRegistry::Program()
+      .Module(game::kModuleName)
+      .Class<FailingStart>("FailingStart", "Game")
+      .StaticMethod("Fail", &FailingStart::Fail, ZuFramework::ZuLifecycleStartupAttribute{-1});
+  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
+  bool sceneBuilt = false;
+  engine.RegisterScene("First", [&] { sceneBuilt = true; });
+  engine::ConsoleCapture console(false);
+  engine.Boot("First");
+  EXPECT_TRUE(sceneBuilt);
+  EXPECT_TRUE(console.Contains("start-up method failed"));
+  EXPECT_TRUE(console.Contains(engine::LogType::Log, "Persist path: "));  // the next hook still ran
+  EXPECT_EQ(ZuFramework::ZuContext::Instance(), nullptr);
+  EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuPluginManager>(), std::logic_error);
+}
+
+TEST_F(GameModuleTest, MissingSettingsDocumentFailsAtTheFirstSectionRead) {
+  std::filesystem::remove(dir_ / "content" / "Resources" / "active_config.yaml");
+  engine::Engine engine(
+      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
+  game::RegisterProgramTypes(di::TypeRegistry::Program());
+  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
+  engine.RegisterScene("First", [] {});
+  engine::ConsoleCapture console(false);
+  engine.Boot("First");
+  EXPECT_NE(ZuFramework::ZuContext::Instance(), nullptr);
+  EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuFrameworkSetting>(), std::runtime_error);
+}
+
+}  // namespace
