@@ -1,0 +1,13 @@
+#include "launch/register_types.h"
+
+#include "core/register_types.h"
+#include "launch/asset_bundle_setting.h"
+
+namespace ZuFramework {
+
+void RegisterLaunchTypes(di::TypeRegistry& registry) {
+  auto& m = registry.Module(kModuleName);
+  ZuRegisterSetting<AssetBundleSetting>(m, "AssetBundleSetting", "ZuFramework");
+}
+
+}  // namespace ZuFramework

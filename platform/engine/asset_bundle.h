@@ -1,0 +1,175 @@
+// Asset bundles: files of typed assets built by zu-content, looked up by the
+// asset's name (the last segment of its source path, "gem.png"), and the
+// manifest bundle's table of every bundle's hash, dependencies and variants.
+//
+//   auto bundle = engine::AssetBundle::LoadFromFile(path);            // null when unreadable
+//   engine::AssetHandle icon = bundle->LoadAsset("gem.png", engine::AssetType::Texture2D);
+//   auto request = bundle->LoadAssetAsync("shop.prefab", engine::AssetType::GameObject);
+//   bundle->Unload(true);     // icon now reads as missing
+//
+// The file format is in docs/formats.md. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/download_cache.h"
+
+namespace engine {
+
+class WebRequest;
+
+// Stored as one byte in the bundle file; the numbers are part of the format.
+enum class AssetType : std::uint8_t {
+  TextAsset = 1,  // text and bytes
+  Texture2D = 2,
+  AudioClip = 3,
+  GameObject = 4,  // object template, JSON
+  Font = 5,
+  Material = 6,
+  SpriteAtlas = 7,
+  AssetBundleManifest = 8,
+};
+
+// The type name as scripts and tools write it ("TextAsset", ...); nothing for
+// an unknown name.
+std::optional<AssetType> AssetTypeFromName(std::string_view name);
+std::string_view AssetTypeName(AssetType type);
+
+// An asset loaded from a bundle. It keeps its own bytes, so it outlives a
+// bundle unloaded without its objects; unloading with them destroys it.
+class BundleAsset {
+ public:
+  BundleAsset(std::string name, AssetType type, std::string bytes)
+      : _name(std::move(name)), _type(type), _bytes(std::move(bytes)) {}
+  const std::string& name() const { return _name; }
+  AssetType type() const { return _type; }
+  const std::string& bytes() const { return _bytes; }
+  const std::string& text() const { return _bytes; }
+  bool isDestroyed() const { return _destroyed; }
+  void Destroy() {
+    _destroyed = true;
+    _bytes.clear();
+    _bytes.shrink_to_fit();
+  }
+
+ private:
+  std::string _name;
+  AssetType _type;
+  std::string _bytes;
+  bool _destroyed = false;
+};
+
+// A handle to a loaded asset that reads as missing once the asset is destroyed.
+class AssetHandle {
+ public:
+  AssetHandle() = default;
+  explicit AssetHandle(std::shared_ptr<BundleAsset> asset) : _asset(std::move(asset)) {}
+  explicit operator bool() const { return _asset && !_asset->isDestroyed(); }
+  BundleAsset* Get() const { return *this ? _asset.get() : nullptr; }
+  BundleAsset* operator->() const { return Get(); }
+
+ private:
+  std::shared_ptr<BundleAsset> _asset;
+};
+
+// The table of the manifest bundle's asset "AssetBundleManifest".
+class AssetBundleManifest {
+ public:
+  struct Entry {
+    std::string hash;                       // 32 hexadecimal digits
+    std::vector<std::string> dependencies;  // every dependency, transitive, full variant names
+  };
+  // A std::runtime_error when the text is not a manifest table.
+  static AssetBundleManifest Parse(std::string_view json);
+  std::string ToJson() const;
+
+  void Add(std::string bundle, Entry entry);
+  std::vector<std::string> GetAllAssetBundles() const;  // in the order they were added
+  std::vector<std::string> GetAllAssetBundlesWithVariant() const;
+  std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
+  // The zero hash for an unknown bundle.
+  Hash128 GetAssetBundleHash(std::string_view bundle) const;
+
+ private:
+  std::vector<std::pair<std::string, Entry>> _bundles;
+};
+
+// An asynchronous asset load; done at the next frame.
+class AssetBundleRequest {
+ public:
+  bool isDone() const { return _done; }
+  AssetHandle asset() const { return _asset; }
+  void Finish(AssetHandle asset) {
+    _asset = std::move(asset);
+    _done = true;
+  }
+
+ private:
+  bool _done = false;
+  AssetHandle _asset;
+};
+
+class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
+ public:
+  // A bundle file's bytes; null with *error set when they are not one.
+  static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name,
+                                                     std::string* error = nullptr);
+  // The name is the file name without its last extension.
+  static std::shared_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& file,
+                                                   std::string* error = nullptr);
+  // The bundle of a finished bundle request (with or without a version hash);
+  // null when the request failed or its body is not a bundle.
+  static std::shared_ptr<AssetBundle> LoadFromWebRequest(const WebRequest& request,
+                                                         std::string* error = nullptr);
+
+  const std::string& name() const { return _name; }
+  bool isUnloaded() const { return _unloaded; }
+  bool Contains(std::string_view assetName) const;
+  std::vector<std::string> GetAllAssetNames() const;
+
+  // Missing when the bundle lacks an asset of that name and type, or is unloaded.
+  AssetHandle LoadAsset(std::string_view assetName, AssetType type);
+  std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string assetName, AssetType type);
+  // Frees the bundle's data; with unloadAllLoadedObjects the assets loaded
+  // from it are destroyed too (their handles read missing).
+  void Unload(bool unloadAllLoadedObjects);
+
+ private:
+  struct Item {
+    AssetType type;
+    std::uint64_t offset;
+    std::uint64_t size;
+  };
+  std::string _name;
+  std::string _data;
+  std::map<std::string, Item, std::less<>> _items;
+  std::vector<std::string> _order;
+  std::vector<std::weak_ptr<BundleAsset>> _loaded;
+  bool _unloaded = false;
+};
+
+// Writes a bundle file. Asset names must be unique within a bundle.
+class AssetBundleWriter {
+ public:
+  // A std::invalid_argument when the bundle already holds an asset of that
+  // name, or the name is empty or longer than 65535 bytes.
+  void Add(std::string name, AssetType type, std::string bytes);
+  std::string Build() const;
+
+ private:
+  struct Pending {
+    std::string name;
+    AssetType type;
+    std::string bytes;
+  };
+  std::vector<Pending> _assets;
+};
+
+}  // namespace engine
