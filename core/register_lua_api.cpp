@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/utilities_lua_api.h"
 #include "core/zu_component.h"
 #include "core/zu_logger_interface.h"
 #include "core/zu_manager.h"
@@ -44,6 +45,8 @@ void RegisterLuaApi(lua::LuaState& state) {
       .Method("GetPluginById", [](ZuPluginManager& manager, std::string id) -> std::shared_ptr<ZuPluginBase> {
         return std::dynamic_pointer_cast<ZuPluginBase>(manager.GetPluginById(id));
       });
+
+  RegisterUtilitiesLuaApi(state);
 }
 
 }  // namespace ZuFramework

@@ -1,0 +1,29 @@
+#include "core/coroutine_proxy.h"
+
+#include "engine/game_object.h"
+
+namespace ZuFramework {
+
+CoroutineBehaviour* CoroutineProxy::Host() {
+  if (!s_behaviour) {
+    engine::GameObject* host = engine::GameObject::Create("CoroutineProxy");
+    engine::DontDestroyOnLoad(host);
+    s_behaviour = host->AddComponent<CoroutineBehaviour>();
+  }
+  return s_behaviour.Get();
+}
+
+engine::RoutineHandle CoroutineProxy::Start(engine::Routine routine) {
+  return Host()->StartRoutine(std::move(routine));
+}
+
+void CoroutineProxy::Stop(const engine::RoutineHandle& routine) {
+  if (!routine || !s_behaviour) return;  // nothing started on the current host
+  s_behaviour->StopRoutine(routine);
+}
+
+void CoroutineProxy::StopAll() {
+  if (s_behaviour) s_behaviour->StopAllRoutines();
+}
+
+}  // namespace ZuFramework

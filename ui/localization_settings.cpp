@@ -1,0 +1,54 @@
+#include "ui/localization_settings.h"
+
+#include "core/zu_logger.h"
+#include "engine/preferences.h"
+#include "ui/supported_languages.h"
+
+namespace ZuFramework {
+namespace {
+
+IZuLogger& Logger() {
+  static std::shared_ptr<ZuLogger> logger = [] {
+    auto l = ZuLogger::GetLogger("LocalizationSettings");
+    l->WithPrefixZuTag();
+    return l;
+  }();
+  return *logger;
+}
+
+}  // namespace
+
+std::string LocalizationSettings::CurrentLanguage() {
+  if (s_currentLanguage && !s_currentLanguage->empty()) return *s_currentLanguage;
+  std::string legacy = engine::Preferences::GetString(s_legacyLanguageKey, "");
+  if (!legacy.empty()) {
+    // Taken as it stands, offered or not.
+    s_currentLanguage = legacy;
+    return legacy;
+  }
+  std::string stored = engine::Preferences::GetString(s_currentLanguageKey, "");
+  if (stored.empty() || !SupportedLanguages::IsSupported(stored))
+    stored = SupportedLanguages::GetSystemLanguage();
+  s_currentLanguage = stored;
+  return stored;
+}
+
+void LocalizationSettings::SetCurrentLanguage(std::string_view language) {
+  if (language.empty()) {
+    engine::Preferences::DeleteKey(s_currentLanguageKey);
+    s_currentLanguage = SupportedLanguages::GetSystemLanguage();
+    return;
+  }
+  if (!SupportedLanguages::IsSupported(language)) {
+    Logger().Warn("Unsupported language: " + std::string(language));
+    return;
+  }
+  engine::Preferences::SetString(s_currentLanguageKey, language);
+  s_currentLanguage = std::string(language);
+}
+
+void LocalizationSettings::ResetForTests() {
+  s_currentLanguage.reset();
+}
+
+}  // namespace ZuFramework
