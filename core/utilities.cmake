@@ -25,7 +25,8 @@ endif()
 
 foreach(utils_test IN ITEMS aes_cbc_cipher game_settings thread_loom zu_crypto_utils zu_file_utils zu_string_utils zu_time_utils)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp)
-    zu_add_test(${utils_test}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp LIBS zu_core)
+    zu_add_test(${utils_test}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp
+      LIBS zu_core zu_test_fixtures)
   endif()
 endforeach()
 
@@ -36,7 +37,7 @@ function(zu_utilities_add_lua_api)
   if(TARGET zu_core_lua)
     target_sources(zu_core_lua PRIVATE ${CMAKE_CURRENT_LIST_DIR}/utilities_lua_api.cpp)
     zu_add_test(utilities_lua_api_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/utilities_lua_api_test.cpp
-      LIBS zu_core_lua)
+      LIBS zu_core_lua zu_test_fixtures)
   endif()
 endfunction()
 cmake_language(DEFER CALL zu_utilities_add_lua_api)

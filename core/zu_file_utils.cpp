@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -31,6 +32,33 @@ bool IsFile(const fs::path& p) {
 bool IsDirectory(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
+}
+
+// The absolute, normal form of a path with links resolved as far as it
+// exists, without a trailing separator, for comparing two paths.
+fs::path Resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  if (ec) r = fs::absolute(p, ec).lexically_normal();
+  if (!r.has_filename() && r.has_relative_path()) r = r.parent_path();
+  return r;
+}
+
+// True when both paths name the same file or folder.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  return Resolved(a) == Resolved(b);
+}
+
+// Moving or copying a folder into itself would delete or endlessly copy the
+// source; refused before anything is changed.
+void RefuseDestinationInsideSource(const fs::path& source, const fs::path& destination, const char* what) {
+  const fs::path from = Resolved(source);
+  const fs::path to = Resolved(destination);
+  auto [fromEnd, toEnd] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+  if (fromEnd == from.end() && toEnd != to.end()) {
+    throw fs::filesystem_error(std::string(what) + ": the destination lies inside the source", source,
+                               destination, std::make_error_code(std::errc::invalid_argument));
+  }
 }
 
 // Renames, or copies and deletes when source and destination lie on
@@ -288,20 +316,23 @@ void ZuFileUtils::ClearDirectory(const std::string& path) {
   for (const auto& folder : folders) fs::remove_all(folder);
 }
 
+// Moving or copying a file or folder onto itself leaves it as it is: deleting
+// the destination first would delete the source.
 void ZuFileUtils::MoveFile(const std::string& source, const std::string& destination) {
-  if (!IsFile(source)) return;
+  if (!IsFile(source) || SamePath(source, destination)) return;
   DeleteFileIfExists(destination);
   MovePath(source, destination, false);
 }
 
 void ZuFileUtils::CopyFile(const std::string& source, const std::string& destination) {
-  if (!IsFile(source)) return;
+  if (!IsFile(source) || SamePath(source, destination)) return;
   DeleteFileIfExists(destination);
   fs::copy_file(source, destination);
 }
 
 void ZuFileUtils::MoveDirectory(const std::string& source, const std::string& destination) {
-  if (!IsDirectory(source)) return;
+  if (!IsDirectory(source) || SamePath(source, destination)) return;
+  RefuseDestinationInsideSource(source, destination, "MoveDirectory");
   if (IsDirectory(destination)) {
     fs::remove_all(destination);
   } else {
@@ -313,7 +344,8 @@ void ZuFileUtils::MoveDirectory(const std::string& source, const std::string& de
 
 void ZuFileUtils::CopyDirectory(const std::string& source, const std::string& destination, CopyMode mode,
                                 bool overwrite, bool recursive) {
-  if (!IsDirectory(source)) return;
+  if (!IsDirectory(source) || SamePath(source, destination)) return;
+  RefuseDestinationInsideSource(source, destination, "CopyDirectory");
   if (mode == CopyMode::REPLACE) {
     CreateNewDirectory(destination);
   } else {

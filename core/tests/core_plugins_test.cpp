@@ -4,6 +4,7 @@
 #include "core/zu_context.h"
 #include "core/zu_plugin.h"
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 #include "settings_fixture.h"
 
 namespace ZuFramework {
@@ -72,8 +73,8 @@ class PluginsTest : public testing::SettingsTextFixture {
     container_->Resolve<ZuContext>();
     return *container_;
   }
-  engine::Engine engine_{engine::EngineOptions().WithPersistentDataPath(
-      std::filesystem::temp_directory_path() / "zu_core_plugins_test")};
+  fixtures::TempFolder persistent_;
+  engine::Engine engine_{engine::EngineOptions().WithPersistentDataPath(persistent_.path())};
 };
 
 TEST_F(PluginsTest, PluginsStartInBindingOrderAndAreFoundByIdFirstOfTwoWins) {

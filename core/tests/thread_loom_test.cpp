@@ -16,22 +16,14 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/java_bridge.h"
+#include "fixtures/wait.h"
 
 namespace ZuFramework {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits on real threads, capped so a broken build fails instead of hanging.
-template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds cap = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + cap;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using fixtures::WaitFor;
 
 class ThreadLoomTest : public ::testing::Test {
  protected:

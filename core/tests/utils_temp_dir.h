@@ -1,39 +1,30 @@
-// A fresh temporary folder per test, removed afterwards.
+// A fresh temporary folder per test, removed afterwards; paths inside it come
+// back as strings, the form the utilities take.
+//
+//   TempDir dir;
+//   TempDir::Write(dir / "a/b.txt", "x");
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
+
+#include "fixtures/temp_folder.h"
 
 namespace ZuFramework::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ =
-        std::filesystem::temp_directory_path() / ("zu-utils-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::string operator/(const std::string& rel) const { return (folder_.path() / rel).string(); }
 
+  // Creates missing parent folders.
   static void Write(const std::string& file, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    fixtures::WriteFile(file, content);
   }
-  static std::string Read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  static std::string Read(const std::string& file) { return fixtures::ReadFile(file); }
 
  private:
-  std::filesystem::path path_;
+  fixtures::TempFolder folder_;
 };
 
 }  // namespace ZuFramework::testing

@@ -191,6 +191,34 @@ TEST(ZuFileUtils, FailedWriteReportsFalseLogsAndLeavesFilesIntact) {
   EXPECT_EQ(entries, 2u);
 }
 
+TEST(ZuFileUtils, MovingOrCopyingOntoItselfKeepsTheSource) {
+  TempDir dir;
+  TempDir::Write(dir / "f.txt", "file");
+  TempDir::Write(dir / "d/inner.txt", "inner");
+  ZuFileUtils::MoveFile(dir / "f.txt", dir / "f.txt");
+  ZuFileUtils::CopyFile(dir / "f.txt", dir / "./f.txt");
+  EXPECT_EQ(TempDir::Read(dir / "f.txt"), "file");
+  ZuFileUtils::MoveDirectory(dir / "d", dir / "d/");
+  ZuFileUtils::CopyDirectory(dir / "d", dir / "d", ZuFileUtils::CopyMode::REPLACE, true, true);
+  EXPECT_EQ(TempDir::Read(dir / "d/inner.txt"), "inner");
+}
+
+TEST(ZuFileUtils, FolderIsNotMovedOrCopiedIntoItself) {
+  TempDir dir;
+  TempDir::Write(dir / "d/inner.txt", "inner");
+  TempDir::Write(dir / "d/sub/deep.txt", "deep");
+  EXPECT_THROW(ZuFileUtils::MoveDirectory(dir / "d", dir / "d/sub"), fs::filesystem_error);
+  EXPECT_THROW(
+      ZuFileUtils::CopyDirectory(dir / "d", dir / "d/copy", ZuFileUtils::CopyMode::REPLACE, true, true),
+      fs::filesystem_error);
+  EXPECT_EQ(TempDir::Read(dir / "d/inner.txt"), "inner");
+  EXPECT_EQ(TempDir::Read(dir / "d/sub/deep.txt"), "deep");
+  EXPECT_FALSE(fs::exists(dir / "d/copy"));
+  // A sibling whose name merely starts with the source's is not inside it.
+  ZuFileUtils::CopyDirectory(dir / "d", dir / "d2", ZuFileUtils::CopyMode::MERGE, true, true);
+  EXPECT_EQ(TempDir::Read(dir / "d2/sub/deep.txt"), "deep");
+}
+
 TEST(ZuFileUtils, RelativePathRules) {
   TempDir dir;
   TempDir::Write(dir / "base/sub/file.txt", "x");

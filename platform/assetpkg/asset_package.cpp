@@ -10,6 +10,7 @@
 #include "assetpkg/content_hash.h"
 #include "engine/application.h"
 #include "engine/console.h"
+#include "engine/read_whole_file.h"
 #include "engine/web_request.h"
 #include "tasks/frame_waits.h"
 #include "tasks/task.h"
@@ -53,14 +54,11 @@ PackageState& State() {
   return state;
 }
 
+// Regular files only: a folder where a file belongs reads as missing.
 std::optional<std::string> ReadWhole(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return engine::ReadWholeFile(file);
 }
 
 // Writes beside the final name, then renames, so a final name only ever holds

@@ -1,11 +1,11 @@
 #include "engine/asset_bundle.h"
 
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/read_whole_file.h"
 #include "engine/web_request.h"
 #include "tasks/frame_waits.h"
 #include "tasks/task.h"
@@ -193,13 +193,12 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file,
                                                        std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto bytes = ReadWholeFile(file);
+  if (!bytes) {
     if (error != nullptr) *error = "cannot read bundle file " + file.string();
     return nullptr;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return LoadFromMemory(std::move(bytes), file.stem().string(), error);
+  return LoadFromMemory(std::move(*bytes), file.stem().string(), error);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromWebRequest(const WebRequest& request, std::string* error) {

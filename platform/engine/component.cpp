@@ -1,6 +1,7 @@
 #include "engine/component.h"
 
 #include "engine/engine.h"
+#include "engine/guarded_call.h"
 #include "engine/routine_scheduler.h"
 
 namespace engine {
@@ -27,20 +28,12 @@ void Component::SetEnabled(bool enabled) {
   if (enabled) {
     if (!enabledCalled_) {
       enabledCalled_ = true;
-      try {
-        OnEnable();
-      } catch (...) {
-        Console::Exception(std::current_exception());
-      }
+      detail::Guarded([&] { OnEnable(); });
       if (engine != nullptr && !started_) engine->QueueStart(this);
     }
   } else if (enabledCalled_) {
     enabledCalled_ = false;
-    try {
-      OnDisable();
-    } catch (...) {
-      Console::Exception(std::current_exception());
-    }
+    detail::Guarded([&] { OnDisable(); });
   }
 }
 

@@ -53,6 +53,17 @@ void WriteStderr(LogType type, const std::string& message) {
   std::fprintf(stderr, "%s%s\n", prefix, message.c_str());
 }
 
+// A failing handler must not take the logging caller down with it.
+void InvokeHandlers(Event<const ConsoleMessage&>& event, const ConsoleMessage& message) {
+  try {
+    event.Invoke(message);
+  } catch (const std::exception& e) {
+    WriteStderr(LogType::Error, "console handler failed: " + Console::Describe(e));
+  } catch (...) {
+    WriteStderr(LogType::Error, "console handler failed: unknown exception");
+  }
+}
+
 }  // namespace
 
 std::string_view ToString(LogType type) {
@@ -72,24 +83,11 @@ std::string_view ToString(LogType type) {
 void Console::Write(LogType type, std::string_view text) {
   ConsoleMessage message{type, std::string(text)};
   WriteStderr(type, message.message);
-  // A failing handler must not take the logging caller down with it.
-  try {
-    ThreadedEvent().Invoke(message);
-  } catch (const std::exception& e) {
-    WriteStderr(LogType::Error, "console handler failed: " + Describe(e));
-  } catch (...) {
-    WriteStderr(LogType::Error, "console handler failed: unknown exception");
-  }
+  InvokeHandlers(ThreadedEvent(), message);
   if (MainEvent().Count() == 0) return;
   auto& loop = tasks::MainLoop::Main();
   if (loop.IsMainThread()) {
-    try {
-      MainEvent().Invoke(message);
-    } catch (const std::exception& e) {
-      WriteStderr(LogType::Error, "console handler failed: " + Describe(e));
-    } catch (...) {
-      WriteStderr(LogType::Error, "console handler failed: unknown exception");
-    }
+    InvokeHandlers(MainEvent(), message);
   } else {
     loop.Post([message = std::move(message)] { MainEvent().Invoke(message); });
   }

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "engine/read_whole_file.h"
 #include "engine/web_url.h"
 
 namespace engine {
@@ -14,22 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDataFileName = "__data";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
-}
 
 }  // namespace
 

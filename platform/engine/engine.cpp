@@ -9,10 +9,14 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/guarded_call.h"
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
 
 namespace engine {
+
+using detail::Guarded;
+
 namespace {
 
 std::atomic<Engine*> g_current{nullptr};
@@ -39,15 +43,6 @@ void WakeTickUntil() {
 double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-void Guarded(F&& call) {
-  try {
-    call();
-  } catch (...) {
-    Console::Exception(std::current_exception());
-  }
 }
 
 }  // namespace
@@ -382,7 +377,9 @@ void Engine::SimulateFocus(bool focused) {
   Guarded([&] { focusChanged_.Invoke(focused); });
 }
 
-void Engine::Post(std::function<void()> action) { tasks::MainLoop::Main().Post(std::move(action)); }
+void Engine::Post(std::function<void()> action) {
+  tasks::MainLoop::Main().Post(std::move(action));
+}
 
 // ---- Objects
 

@@ -3,23 +3,18 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "engine/guarded_call.h"
 
 namespace engine {
+
+using detail::Guarded;
+
 namespace {
 
 Engine& RequireEngine(const char* what) {
   Engine* engine = Engine::Current();
   if (engine == nullptr) throw std::logic_error(std::string(what) + " needs a live engine");
   return *engine;
-}
-
-template <class F>
-void Guarded(F&& call) {
-  try {
-    call();
-  } catch (...) {
-    Console::Exception(std::current_exception());
-  }
 }
 
 }  // namespace

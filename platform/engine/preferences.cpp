@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +17,7 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/read_whole_file.h"
 
 namespace engine {
 
@@ -171,7 +170,7 @@ void WriteAtomically(const std::filesystem::path& path, const std::string& bytes
 
 struct Store {
   std::recursive_mutex mutex;  // recursive: a log listener may read preferences
-  Values values;  // guarded by mutex
+  Values values;               // guarded by mutex
   bool dirty = false;          // guarded by mutex
   Engine* engine = nullptr;    // the engine the values belong to; guarded by mutex
   std::filesystem::path file;  // guarded by mutex
@@ -191,8 +190,7 @@ namespace {
 void LoadInto(Store& s) {
   std::error_code ec;
   if (s.file.empty() || !std::filesystem::exists(s.file, ec)) return;
-  std::ifstream in(s.file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadWholeFile(s.file).value_or(std::string());
   try {
     Values loaded = Decode(bytes);
     // Values set before there was an engine stay on top.

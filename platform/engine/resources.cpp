@@ -1,10 +1,10 @@
 #include "engine/resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
 #include "engine/application.h"
+#include "engine/read_whole_file.h"
 
 namespace engine {
 
@@ -26,9 +26,9 @@ fs::path CheckedRelative(std::string_view name) {
 }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read resource file " + path.string());
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = ReadWholeFile(path);
+  if (!bytes) throw std::runtime_error("cannot read resource file " + path.string());
+  return std::move(*bytes);
 }
 
 }  // namespace

@@ -19,6 +19,6 @@ foreach(services_test IN ITEMS preferences resources application screen system_i
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp)
     zu_add_test(engine_${services_test}_test
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp
-      LIBS zu_engine)
+      LIBS zu_engine zu_test_fixtures)
   endif()
 endforeach()

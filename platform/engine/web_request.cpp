@@ -9,13 +9,12 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/console.h"
+#include "engine/read_whole_file.h"
 #include "engine/web_url.h"
 
 namespace engine {
@@ -28,15 +27,6 @@ constexpr const char* kDefaultSystemCaFile = "/etc/ssl/certs/ca-certificates.crt
 
 std::mutex g_settingsMutex;
 std::string g_extraCaFile;  // guarded by g_settingsMutex
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
-}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int HexValue(char c);
+
 // Decodes %XX escapes. Nothing when an escape is malformed or decodes to NUL.
 std::optional<std::string> PercentDecode(std::string_view text);
 

@@ -1,9 +1,9 @@
 #include "lua/file_source.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "engine/read_whole_file.h"
 
 namespace lua {
 
@@ -62,11 +62,7 @@ std::optional<std::filesystem::path> FileSource::FindFile(std::string_view name)
 std::optional<std::string> FileSource::ReadFile(std::string_view name) {
   auto path = FindFile(name);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return engine::ReadWholeFile(*path);
 }
 
 void FileSource::AddSearchPath(const std::filesystem::path& folder) {

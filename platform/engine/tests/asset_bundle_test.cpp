@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/download_cache.h"
 #include "engine/engine.h"
 #include "engine/web_request.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/wait.h"
 
 namespace engine {
 namespace {
@@ -23,12 +21,7 @@ std::string SampleBundle() {
 }
 
 bool WaitDone(const WebRequest& request) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!request.isDone()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return fixtures::WaitFor([&] { return request.isDone(); });
 }
 
 TEST(AssetBundleTest, LoadsFromMemoryByNameAndType) {

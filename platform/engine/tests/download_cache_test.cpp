@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/console.h"
 #include "engine/web_request.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/wait.h"
 
 namespace engine {
 namespace {
@@ -20,12 +18,7 @@ const Hash128 kHashA = Hash128::Parse("0123456789abcdef0123456789abcdef");
 const Hash128 kHashB = Hash128::Parse("fedcba9876543210fedcba9876543210");
 
 bool WaitDone(const WebRequest& request) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!request.isDone()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return fixtures::WaitFor([&] { return request.isDone(); });
 }
 
 // The shared cache pointed at a temporary folder, and a server with one bundle.

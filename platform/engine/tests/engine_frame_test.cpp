@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_loop.h"
 #include "tasks/task.h"
@@ -189,14 +190,11 @@ TEST(EngineFrame, OneEngineAtATime) {
 }
 
 TEST(EngineFrame, PersistentFolderIsCreated) {
-  auto dir = std::filesystem::temp_directory_path() / ("engine-frame-" + std::to_string(::getpid())) / "data";
-  std::filesystem::remove_all(dir.parent_path());
-  {
-    Engine engine(engine::EngineOptions().WithPersistentDataPath(dir));
-    EXPECT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_EQ(engine.persistentDataPath(), dir);
-  }
-  std::filesystem::remove_all(dir.parent_path());
+  fixtures::TempFolder temp;
+  const auto dir = temp.path() / "data";
+  Engine engine(engine::EngineOptions().WithPersistentDataPath(dir));
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_EQ(engine.persistentDataPath(), dir);
 }
 
 }  // namespace

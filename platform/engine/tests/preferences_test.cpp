@@ -7,11 +7,11 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/console.h"
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 
 namespace {
 
@@ -31,15 +31,13 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zu_prefs_" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
+    dir_ = folder_.path();
     Preferences::ResetForTests();
     Start();
   }
   void TearDown() override {
     engine_.reset();
     Preferences::ResetForTests();
-    fs::remove_all(dir_);
   }
   // A new engine on the same folder, as after the application restarted. It
   // lives in the same storage as the old one, so it even has its address.
@@ -54,6 +52,7 @@ class PreferencesTest : public ::testing::Test {
   }
   fs::path File() const { return dir_ / Preferences::kFileName; }
 
+  fixtures::TempFolder folder_;
   fs::path dir_;
   std::optional<engine::Engine> engine_;
 };

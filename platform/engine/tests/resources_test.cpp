@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ void from_json(const nlohmann::json& j, BuildSettings& s) {
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content_ = fs::temp_directory_path() / ("zu_res_" + std::to_string(std::random_device{}()));
+    content_ = folder_.path();
     fs::create_directories(content_ / "Resources" / "Config");
     Write("Resources/active_config.yaml", "ZuFrameworkSetting:\n  luaDir: Lua\n");
     Write("Resources/Config/list", "exact");
@@ -46,11 +45,9 @@ class ResourcesTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     engine::Application::ResetForTests();
-    fs::remove_all(content_);
   }
-  void Write(const std::string& rel, const std::string& bytes) {
-    std::ofstream(content_ / rel, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& rel, const std::string& bytes) { fixtures::WriteFile(content_ / rel, bytes); }
+  fixtures::TempFolder folder_;
   fs::path content_;
   std::unique_ptr<engine::Engine> engine_;
 };

@@ -9,24 +9,15 @@
 
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/wait.h"
 
 namespace engine {
 namespace {
 
 using fixtures::ContentServer;
 using fixtures::Fault;
+using fixtures::WaitFor;
 using Clock = std::chrono::steady_clock;
-
-// Polls a condition that real I/O makes true; gives up after the cap.
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds cap = std::chrono::seconds(5)) {
-  const auto deadline = Clock::now() + cap;
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 bool WaitDone(const WebRequest& request, std::chrono::milliseconds cap = std::chrono::seconds(5)) {
   return WaitFor([&] { return request.isDone(); }, cap);

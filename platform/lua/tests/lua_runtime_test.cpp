@@ -26,6 +26,16 @@ class LuaRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override { state.Start(); }
   int Global(const char* name) { return state.GetTable("_G")->Get<int>(name); }
+  // Gives the scripts' coroutines a host component to run on.
+  void AttachCoroutinesToAHost() {
+    lua::AttachCoroutines(state, engine.CreateGameObject("host")->AddComponent<Host>());
+  }
+  // Registers the loader class and sets the global "loader" to this one.
+  void ExposeAsGlobal(Loader& loader) {
+    lua::ClassBuilder<Loader>(state, "Game.Loader").Method("Load", &Loader::Load);
+    lua::Push(state.L(), &loader);
+    lua_setglobal(state.L(), "loader");
+  }
 
   ScriptFolder scripts;
   engine::Engine engine;
@@ -65,8 +75,7 @@ TEST_F(LuaRuntimeTest, LooperWithoutItsEventObjectRemovesItselfAndRaises) {
 }
 
 TEST_F(LuaRuntimeTest, CoroutineWaitsFramesAndSeconds) {
-  auto* host = engine.CreateGameObject("host")->AddComponent<Host>();
-  lua::AttachCoroutines(state, host);
+  AttachCoroutinesToAHost();
   state.DoString(R"(
     marks = {}
     coroutine.start(function()
@@ -90,12 +99,9 @@ TEST_F(LuaRuntimeTest, CoroutineWaitsFramesAndSeconds) {
 }
 
 TEST_F(LuaRuntimeTest, CoroutineWaitsForAHostTaskAndResumesTheFrameAfterItEnds) {
-  auto* host = engine.CreateGameObject("host")->AddComponent<Host>();
-  lua::AttachCoroutines(state, host);
+  AttachCoroutinesToAHost();
   Loader loader;
-  lua::ClassBuilder<Loader>(state, "Game.Loader").Method("Load", &Loader::Load);
-  lua::Push(state.L(), &loader);
-  lua_setglobal(state.L(), "loader");
+  ExposeAsGlobal(loader);
   state.DoString(R"(
     done, ok, value, resumedFrame = false, nil, nil, -1
     coroutine.start(function()
@@ -116,12 +122,9 @@ TEST_F(LuaRuntimeTest, CoroutineWaitsForAHostTaskAndResumesTheFrameAfterItEnds) 
 }
 
 TEST_F(LuaRuntimeTest, FailedHostTaskResumesWithFalseAndMessage) {
-  auto* host = engine.CreateGameObject("host")->AddComponent<Host>();
-  lua::AttachCoroutines(state, host);
+  AttachCoroutinesToAHost();
   Loader loader;
-  lua::ClassBuilder<Loader>(state, "Game.Loader").Method("Load", &Loader::Load);
-  lua::Push(state.L(), &loader);
-  lua_setglobal(state.L(), "loader");
+  ExposeAsGlobal(loader);
   state.DoString(R"(
     coroutine.start(function() ok, message = coroutine.waitfor(loader:Load()) end)
   )");
@@ -132,8 +135,7 @@ TEST_F(LuaRuntimeTest, FailedHostTaskResumesWithFalseAndMessage) {
 }
 
 TEST_F(LuaRuntimeTest, ErrorInResumedCoroutineGoesToTheEngine) {
-  auto* host = engine.CreateGameObject("host")->AddComponent<Host>();
-  lua::AttachCoroutines(state, host);
+  AttachCoroutinesToAHost();
   engine::ConsoleCapture capture(false);
   state.DoString("coroutine.start(function() coroutine.step() error('after the wait') end)");
   engine.RunFrames(2, 0.02);

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
+#include "fixtures/temp_folder.h"
 #include "lua/file_source.h"
 
 namespace lua::testing {
@@ -17,33 +16,25 @@ namespace lua::testing {
 class ScriptFolder {
  public:
   ScriptFolder() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() /
-            ("zu_lua_test_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "scripts");
+    std::filesystem::create_directories(root() / "scripts");
     source_ = std::make_shared<FileSource>();
-    source_->AddSearchPath(root_ / "scripts");
+    source_->AddSearchPath(root() / "scripts");
     source_->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
     FileSource::SetCurrent(source_);
   }
-  ~ScriptFolder() {
-    FileSource::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  ~ScriptFolder() { FileSource::SetCurrent(nullptr); }
   // Writes a script under the search path ("Game/Util.lua").
   void Write(const std::string& name, const std::string& text) const {
-    WriteAt(root_ / "scripts" / name, text);
+    WriteAt(root() / "scripts" / name, text);
   }
   static void WriteAt(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    fixtures::WriteFile(path, text);
   }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
   FileSource& source() const { return *source_; }
 
  private:
-  std::filesystem::path root_;
+  fixtures::TempFolder folder_;
   std::shared_ptr<FileSource> source_;
 };
 

@@ -291,7 +291,9 @@ int Unpack(lua_State* L) {
           lua_Number n = lua_tonumber(L, -1);
           lua_pop(L, 1);
           --results;
-          if (n < 0 || n > static_cast<lua_Number>(len - pos)) luaL_argerror(L, 2, "data string too short");
+          // Written so that a NaN size (unpacked from the data by 'f' or 'd') is refused too.
+          if (!(n >= 0 && n <= static_cast<lua_Number>(len - pos)))
+            luaL_argerror(L, 2, "data string too short");
           size = static_cast<std::size_t>(n);
         }
         lua_pushlstring(L, data + pos, size);

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
+#include "fixtures/temp_folder.h"
 #include "pb_test_util.h"
 #include "test_all.pb.h"
 
@@ -187,9 +186,8 @@ TEST_F(PbWireTest, ConvMatchesTheWireRules) {
 }
 
 TEST_F(PbWireTest, IoDumpsAndReadsBinaryFiles) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("pb-io-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  fixtures::TempFolder temp;
+  const std::filesystem::path& dir = temp.path();
   lua.SetBytes("path", (dir / "data.bin").string());
   lua.SetBytes("missing", (dir / "none.bin").string());
   EXPECT_EQ(lua.Run(R"lua(
@@ -199,7 +197,6 @@ TEST_F(PbWireTest, IoDumpsAndReadsBinaryFiles) {
     local none, msg = io.read(missing)
     return { ok = ok, hex = pb.tohex(back), none = none == nil, msg = msg:find("none.bin") ~= nil })lua"),
             Table("{ok = true, hex = '00 01 FF', none = true, msg = true}"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -132,4 +132,13 @@ TEST_F(LuaStructTest, BadFormatsAndDataAreErrors) {
   }
 }
 
+TEST_F(LuaStructTest, SizeOfC0ReadFromTheDataMustBeANumberThatFits) {
+  // The size before c0 comes from the data itself, so it may be anything.
+  for (const char* size : {"0/0", "-1", "4", "1e300"}) {
+    const std::string chunk = "struct.unpack('<dc0', struct.pack('<d', " + std::string(size) + ") .. 'abc')";
+    EXPECT_NE(Run(chunk).find("data string too short"), std::string::npos) << chunk;
+  }
+  EXPECT_EQ(Run("assert(struct.unpack('<dc0', struct.pack('<d', 3) .. 'abc') == 'abc')"), "");
+}
+
 }  // namespace
