@@ -7,6 +7,9 @@
 #include "di/register_types.h"
 #include "game/lua_binder.h"
 #include "game/packet_builder_placeholder.h"
+#if defined(ZU_GAME_HAS_SCRIPT)
+#include "script/register_lua_api.h"
+#endif
 
 namespace game {
 
@@ -47,6 +50,9 @@ void RegisterGameModule(di::TypeRegistry& registry) {
 void RegisterProgramTypes(di::TypeRegistry& registry) {
   di::RegisterTypes(registry);
   ZuFramework::RegisterTypes(registry);
+#if defined(ZU_GAME_HAS_SCRIPT)
+  ZuFramework::RegisterScriptTypes(registry);
+#endif
   RegisterPlaceholders(registry);
   RegisterGameModule(registry);
 }

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Runs the headless client on the sample content and exits with its status.
+# Builds the sample game's content with zu-content and runs the headless
+# client on it: boot, launch sequence, the sample's Lua main (and its one
+# restart), 300 frames on the virtual clock, a clean exit with the summary line.
+# Exits with the client's status.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-exec "$build/apps/zu-client/zu-client" --data "$data" --virtual-clock --fps 60 --frames 300
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/apps/zu-content/zu-content" build "$root/examples/sample-game" "$work/content"
+status=0
+"$build/apps/zu-client/zu-client" --content "$work/content" --data "$work/data" \
+  --virtual-clock --fps 60 --frame-pace 0.005 --frames 300 || status=$?
+exit "$status"

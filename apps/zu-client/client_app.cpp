@@ -1,14 +1,67 @@
 #include "client_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+
+#include "core/coroutine_proxy.h"
+#include "core/game_settings.h"
+#include "core/zu_initialize_proxy.h"
+#include "di/container.h"
+#include "di/type_registry.h"
+#include "engine/console.h"
+#include "game/game_module.h"
+#include "launch/asset_bundle_setting.h"
+#include "launch/register_types.h"
+#include "launch/zu_launch_manager.h"
 
 namespace client {
 
+namespace {
+
+void RegisterProgramTypesOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    di::TypeRegistry& registry = di::TypeRegistry::Program();
+    game::RegisterProgramTypes(registry);
+    // The launch's settings sections, until the game module lists them itself.
+    if (registry.FindByFullName("ZuFramework.AssetBundleSetting") == nullptr)
+      ZuFramework::RegisterLaunchTypes(registry);
+  });
+}
+
+// What one run leaves in process-wide caches, so that a second run in the
+// same process (tests) starts as a new process would.
+void ForgetRunState() {
+  di::Container::ResetProject();
+  ZuFramework::AssetBundleSetting::ResetForTests();
+  ZuFramework::GameSettings::ResetForTests();
+  ZuFramework::CoroutineProxy::ResetForTests();
+  ZuFramework::ZuLaunchManager::ResetForTests();
+}
+
+}  // namespace
+
 void RegisterClient(engine::Engine& engine) {
-  // The launch scene: empty until the launch sequence moves into it.
-  engine.RegisterScene(kFirstScene, [] {});
+  RegisterProgramTypesOnce();
+  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
+  // The first scene: the launch object, which builds the running system.
+  engine.RegisterScene(kFirstScene, [] {
+    engine::GameObject::Create(kLaunchObject)->AddComponent<ZuFramework::ZuLaunchManager>();
+  });
+}
+
+std::string SummaryLine(const RunSummary& summary) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "zu-client: %lld frames, %.3f s of game time, %.3f s wall, %lld errors logged%s",
+                static_cast<long long>(summary.frames), summary.gameSeconds, summary.wallSeconds,
+                static_cast<long long>(summary.errorsLogged),
+                summary.quitByApplication ? ", quit by the application" : "");
+  return line;
 }
 
 RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop,
@@ -16,39 +69,63 @@ RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop
   if (!options.contentPath.empty() && !std::filesystem::is_directory(options.contentPath)) {
     throw std::runtime_error("the content folder " + options.contentPath.string() + " does not exist");
   }
-  engine::EngineOptions engineOptions;
-  engineOptions
-      .WithPersistentDataPath(options.dataPath.empty() ? std::filesystem::path("zu-data") : options.dataPath)
-      .WithContentPath(options.contentPath)
-      .WithVirtualClock(options.virtualClock)
-      .WithFps(options.fps);
-  engine::Engine engine(engineOptions);
-  RegisterClient(engine);
-  if (configure) configure(engine);
-  engine.Boot(kFirstScene);
+  const auto wallStart = std::chrono::steady_clock::now();
+  // Counted on the logging thread, so lines from workers count too.
+  auto errors = std::make_shared<std::atomic<std::int64_t>>(0);
+  const engine::EventToken errorToken =
+      engine::Console::messageReceivedThreaded().Add([errors](const engine::ConsoleMessage& message) {
+        if (message.type == engine::LogType::Error || message.type == engine::LogType::Exception) ++*errors;
+      });
 
-  const double step = 1.0 / options.fps;
   RunSummary summary;
-  for (;;) {
-    if (engine.hasQuit()) {
-      summary.quitByApplication = true;
-      break;
-    }
-    if (stop != nullptr && stop->load()) break;
-    if (options.frames && engine.frameCount() >= *options.frames) break;
-    if (options.seconds) {
-      double remaining = *options.seconds - engine.unscaledTime();
-      if (remaining <= 1e-9) break;
-      if (options.virtualClock) {
-        engine.Tick(std::min(step, remaining));
-        continue;
+  {
+    engine::EngineOptions engineOptions;
+    engineOptions
+        .WithPersistentDataPath(options.dataPath.empty() ? std::filesystem::path("zu-data")
+                                                         : options.dataPath)
+        .WithContentPath(options.contentPath)
+        .WithVirtualClock(options.virtualClock)
+        .WithFps(options.fps);
+    engine::Engine engine(engineOptions);
+    RegisterClient(engine);
+    if (configure) configure(engine);
+    engine.Boot(kFirstScene);
+
+    const double step = 1.0 / options.fps;
+    const auto pace = std::chrono::duration<double>(options.virtualClock ? options.framePace : 0.0);
+    auto nextFrame = std::chrono::steady_clock::now();
+    for (;;) {
+      if (pace.count() > 0) {
+        // A frame limiter: real input/output runs at its own speed while the
+        // virtual clock stays exact.
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(pace);
       }
+      if (engine.hasQuit()) {
+        summary.quitByApplication = true;
+        break;
+      }
+      if (stop != nullptr && stop->load()) break;
+      if (options.frames && engine.frameCount() >= *options.frames) break;
+      if (options.seconds) {
+        double remaining = *options.seconds - engine.unscaledTime();
+        if (remaining <= 1e-9) break;
+        if (options.virtualClock) {
+          engine.Tick(std::min(step, remaining));
+          continue;
+        }
+      }
+      engine.RunFrames(1);
     }
-    engine.RunFrames(1);
+    summary.frames = engine.frameCount();
+    summary.gameSeconds = engine.time();
+    engine.Quit();
   }
-  summary.frames = engine.frameCount();
-  summary.gameSeconds = engine.time();
-  engine.Quit();
+  ForgetRunState();
+  engine::Console::messageReceivedThreaded().Remove(errorToken);
+  summary.errorsLogged = errors->load();
+  summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return summary;
 }
 

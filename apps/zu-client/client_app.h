@@ -17,14 +17,23 @@ namespace client {
 // Name of the scene the client loads first.
 inline constexpr const char* kFirstScene = "Launch";
 
-// Registers the client's scenes and load hooks with the engine.
+// Name of the launch object of the first scene.
+inline constexpr const char* kLaunchObject = "Launch";
+
+// Registers the client's scenes and the framework's start-up load hooks with
+// the engine (the program's types are registered once per process).
 void RegisterClient(engine::Engine& engine);
 
 struct RunSummary {
   std::int64_t frames = 0;
   double gameSeconds = 0;
   bool quitByApplication = false;  // the application asked to quit before the limit
+  std::int64_t errorsLogged = 0;   // console error and exception lines of the run
+  double wallSeconds = 0;          // real time of the run
 };
+
+// "zu-client: 300 frames, 5.000 s of game time, 0.120 s wall, 0 errors logged; clean exit"
+std::string SummaryLine(const RunSummary& summary);
 
 // Runs the client to the end of the run and quits the engine. A set stop flag
 // (e.g. from a signal handler) ends the run at the next frame. configure, when

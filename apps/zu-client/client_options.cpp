@@ -36,6 +36,8 @@ bool ParseClientOptions(const std::vector<std::string>& args, ClientOptions& opt
     std::string text;
     if (flag == "--help" || flag == "-h") {
       options.help = true;
+    } else if (flag == "--fail-on-error") {
+      options.failOnError = true;
     } else if (flag == "--virtual-clock") {
       options.virtualClock = true;
     } else if (flag == "--data") {
@@ -60,6 +62,14 @@ bool ParseClientOptions(const std::vector<std::string>& args, ClientOptions& opt
         return false;
       }
       options.fps = fps;
+    } else if (flag == "--frame-pace") {
+      if (!value(text)) return false;
+      double pace = 0;
+      if (!ParseNumber(text, pace) || pace < 0 || pace > 10) {
+        error = "--frame-pace needs a number of seconds from 0 to 10 (got \"" + text + "\")";
+        return false;
+      }
+      options.framePace = pace;
     } else if (flag == "--frames") {
       if (!value(text)) return false;
       std::int64_t frames = 0;
@@ -95,13 +105,18 @@ std::string ClientHelpText() {
          "  --virtual-clock   advance time by exactly 1/fps per frame, as fast as possible,\n"
          "                    instead of following the wall clock\n"
          "  --fps N           frames per second (default 60)\n"
+         "  --frame-pace S    with --virtual-clock: let each frame take at least S seconds of\n"
+         "                    wall time, so downloads and file reads keep up (default 0)\n"
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds of (unscaled) game time\n"
+         "  --fail-on-error   exit with status 1 when any error or exception was logged\n"
          "  --help            this text\n"
          "\n"
-         "Without --frames or --seconds the client runs until it quits or gets SIGINT/SIGTERM.\n"
-         "When the run ends, every component is told the application quits, the scene\n"
-         "objects are destroyed and the program exits with status 0.\n";
+         "The first scene holds the launch object, which boots the content's scripts\n"
+         "(ZuMain/zu_main and its \"main\"). Without --frames or --seconds the client runs\n"
+         "until it quits or gets SIGINT/SIGTERM. When the run ends, every component is told\n"
+         "the application quits, the scene objects are destroyed, one summary line (frames,\n"
+         "seconds, errors logged) is printed and the program exits with status 0.\n";
 }
 
 }  // namespace client

@@ -18,8 +18,10 @@ struct ClientOptions {
   std::filesystem::path contentPath;   // --content: built-in content folder
   bool virtualClock = false;           // --virtual-clock
   double fps = 60;                     // --fps
+  double framePace = 0;                // --frame-pace: least wall seconds per virtual-clock frame
   std::optional<std::int64_t> frames;  // --frames: stop after this many frames
   std::optional<double> seconds;       // --seconds: stop after this much time
+  bool failOnError = false;            // --fail-on-error: exit 1 when an error was logged
   bool help = false;                   // --help
 };
 

@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStopSignal);
   try {
     client::RunSummary summary = client::RunClient(options, &g_stop);
-    std::fprintf(stderr, "zu-client: %lld frames, %.3f s of game time%s; clean exit\n",
-                 static_cast<long long>(summary.frames), summary.gameSeconds,
-                 summary.quitByApplication ? ", quit by the application" : "");
-    return 0;
+    const bool failed = options.failOnError && summary.errorsLogged > 0;
+    std::fprintf(stderr, "%s; %s\n", client::SummaryLine(summary).c_str(),
+                 failed ? "errors were logged (--fail-on-error)" : "clean exit");
+    return failed ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zu-client: %s\n", e.what());
     return 1;

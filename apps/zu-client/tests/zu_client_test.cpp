@@ -7,6 +7,8 @@
 
 #include "client_app.h"
 #include "client_options.h"
+#include "engine/console.h"
+#include "launch/zu_launch_manager.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ TEST(ZuClientOptions, ParsesEveryFlag) {
   EXPECT_EQ(o.frames, 300);
   EXPECT_EQ(o.seconds, 2.5);
   EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.failOnError);
+  ASSERT_TRUE(ParseClientOptions({"--fail-on-error", "--frame-pace", "0.005"}, o, error)) << error;
+  EXPECT_TRUE(o.failOnError);
+  EXPECT_EQ(o.framePace, 0.005);
 }
 
 TEST(ZuClientOptions, RefusesBadInputWithAClearMessage) {
@@ -35,10 +41,15 @@ TEST(ZuClientOptions, RefusesBadInputWithAClearMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--fps", "0"}, "--fps needs"},           {{"--fps", "fast"}, "--fps needs"},
-      {{"--frames", "-1"}, "--frames needs"},    {{"--frames", "1.5"}, "--frames needs"},
-      {{"--seconds", "x"}, "--seconds needs"},   {{"--data"}, "--data needs a value"},
-      {{"--data", ""}, "--data needs a folder"}, {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--fps", "0"}, "--fps needs"},
+      {{"--fps", "fast"}, "--fps needs"},
+      {{"--frames", "-1"}, "--frames needs"},
+      {{"--frames", "1.5"}, "--frames needs"},
+      {{"--seconds", "x"}, "--seconds needs"},
+      {{"--data"}, "--data needs a value"},
+      {{"--data", ""}, "--data needs a folder"},
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--frame-pace", "-1"}, "--frame-pace needs"},
   };
   for (const auto& c : cases) {
     ClientOptions o;
@@ -54,8 +65,8 @@ TEST(ZuClientOptions, HelpNamesEveryFlag) {
   ASSERT_TRUE(ParseClientOptions({"--help"}, o, error));
   EXPECT_TRUE(o.help);
   std::string help = client::ClientHelpText();
-  for (const char* flag :
-       {"--data", "--content", "--virtual-clock", "--fps", "--frames", "--seconds", "--help"}) {
+  for (const char* flag : {"--data", "--content", "--virtual-clock", "--fps", "--frames", "--seconds",
+                           "--fail-on-error", "--frame-pace", "--help"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }
 }
@@ -130,6 +141,37 @@ TEST_F(ZuClientRun, MissingContentFolderIsAnError) {
   o.virtualClock = true;
   o.frames = 1;
   EXPECT_THROW(client::RunClient(o), std::runtime_error);
+}
+
+TEST_F(ZuClientRun, CountsTheErrorsLoggedAndSaysSoInTheSummary) {
+  ClientOptions o;
+  o.dataPath = dir_ / "data";
+  o.virtualClock = true;
+  o.frames = 3;
+  // Without content the launch's scripts cannot start: that is logged.
+  auto summary = client::RunClient(o, nullptr, [](engine::Engine& e) {
+    e.AddLoadHook(engine::LoadTiming::AfterFirstScene, [] { engine::Console::Error("one more"); });
+  });
+  EXPECT_GE(summary.errorsLogged, 1);
+  const std::string line = client::SummaryLine(summary);
+  EXPECT_NE(line.find("3 frames"), std::string::npos) << line;
+  EXPECT_NE(line.find(std::to_string(summary.errorsLogged) + " errors logged"), std::string::npos) << line;
+}
+
+TEST_F(ZuClientRun, FirstSceneHoldsTheLaunchObject) {
+  ClientOptions o;
+  o.dataPath = dir_ / "data";
+  o.virtualClock = true;
+  o.frames = 1;
+  bool found = false;
+  client::RunClient(o, nullptr, [&](engine::Engine& e) {
+    e.AddLoadHook(engine::LoadTiming::AfterFirstScene, [&] {
+      auto* launch = engine::GameObject::Find(client::kLaunchObject);
+      found = launch != nullptr && launch->GetComponent<ZuFramework::ZuLaunchManager>() != nullptr &&
+              launch->persistent();
+    });
+  });
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// HTTPRequestSender: the scripts' HTTP requests, a component of the launch
+// table. For now it has what the launch relies on: Instance, set when the
+// engine wakes it.
+//
+//   HTTPRequestSender* sender = HTTPRequestSender::Instance();
+#pragma once
+
+#include "core/zu_component.h"
+
+namespace ZuFramework {
+
+class HTTPRequestSender : public ZuComponent {
+ public:
+  // The component the engine woke last; null before and once it is destroyed.
+  static HTTPRequestSender* Instance() { return s_instance; }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  static void ResetForTests() { s_instance = nullptr; }
+
+ private:
+  static inline HTTPRequestSender* s_instance = nullptr;
+};
+
+}  // namespace ZuFramework

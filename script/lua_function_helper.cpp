@@ -1,0 +1,29 @@
+#include "script/lua_function_helper.h"
+
+namespace ZuFramework {
+
+IZuLogger& LuaFunctionHelper::Logger() {
+  static std::shared_ptr<ZuLogger> logger = [] {
+    auto made = ZuLogger::GetLogger("LuaFunctionHelper");
+    made->WithPrefixZuTag();
+    return made;
+  }();
+  return *logger;
+}
+
+void LuaFunctionHelper::Caught(std::exception_ptr error, const std::exception& e) {
+  s_caughtException = std::move(error);
+  Logger().Error(e);
+}
+
+void LuaFunctionHelper::Dispose(const lua::LuaFunctionPtr& func) {
+  s_caughtException = nullptr;
+  if (!func || func->IsCalling()) return;
+  try {
+    func->Release();
+  } catch (const std::exception& e) {
+    Caught(std::current_exception(), e);
+  }
+}
+
+}  // namespace ZuFramework

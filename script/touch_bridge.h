@@ -1,0 +1,25 @@
+// TouchBridge: the touch-gesture bridge to Lua, a component of the launch table. For now it has
+// what the launch relies on: Instance, set when the engine wakes it.
+//
+//   TouchBridge* bridge = TouchBridge::Instance();
+#pragma once
+
+#include "core/zu_component.h"
+
+namespace ZuFramework {
+
+class TouchBridge : public ZuComponent {
+ public:
+  // The component the engine woke last; null before and once it is destroyed.
+  static TouchBridge* Instance() { return s_instance; }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  static void ResetForTests() { s_instance = nullptr; }
+
+ private:
+  static inline TouchBridge* s_instance = nullptr;
+};
+
+}  // namespace ZuFramework

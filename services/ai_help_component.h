@@ -1,0 +1,28 @@
+// AIHelpComponent: customer support, a component of the launch table. When woken it initialises the
+// customer-support kit.
+//
+//   AIHelpComponent* component = AIHelpComponent::Instance();   // set when the engine wakes it
+#pragma once
+
+#include "core/zu_component.h"
+
+namespace ZuFramework {
+
+class AIHelpComponent : public ZuComponent {
+ public:
+  // The component the engine woke last; null before and once it is destroyed.
+  static AIHelpComponent* Instance() { return s_instance; }
+
+  void Awake() override;
+  void OnDestroy() override;
+  // The kit was initialised (a local stand-in until the kit layer exists).
+  bool kitInitialized() const { return _kitInitialized; }
+
+  static void ResetForTests() { s_instance = nullptr; }
+
+ private:
+  bool _kitInitialized = false;
+  static inline AIHelpComponent* s_instance = nullptr;
+};
+
+}  // namespace ZuFramework

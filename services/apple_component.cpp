@@ -1,0 +1,22 @@
+#include "services/apple_component.h"
+
+#include "engine/application.h"
+
+namespace ZuFramework {
+
+void AppleComponent::Awake() {
+  s_instance = this;
+  const bool supported = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
+  if (supported) {
+    _hasAuthenticationManager = true;
+  } else {
+    SetEnabled(false);
+  }
+  Logger()->Info(ZuLogValues{"Is current platform supported:", supported});
+}
+
+void AppleComponent::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+}  // namespace ZuFramework

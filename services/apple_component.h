@@ -1,0 +1,30 @@
+// AppleComponent: Sign in with Apple, a component of the launch table. When woken it creates its
+// authentication manager where the platform supports Sign in with Apple (iOS), else it disables itself.
+//
+//   AppleComponent* component = AppleComponent::Instance();   // set when the engine wakes it
+#pragma once
+
+#include "core/zu_component.h"
+
+namespace ZuFramework {
+
+class AppleComponent : public ZuComponent {
+ public:
+  // The component the engine woke last; null before and once it is destroyed.
+  static AppleComponent* Instance() { return s_instance; }
+
+  void Awake() override;
+  void OnDestroy() override;
+  // The kit was initialised (a local stand-in until the kit layer exists).
+  bool kitInitialized() const { return _kitInitialized; }
+  bool hasAuthenticationManager() const { return _hasAuthenticationManager; }
+
+  static void ResetForTests() { s_instance = nullptr; }
+
+ private:
+  bool _kitInitialized = false;
+  bool _hasAuthenticationManager = false;
+  static inline AppleComponent* s_instance = nullptr;
+};
+
+}  // namespace ZuFramework

@@ -1,0 +1,17 @@
+#include "services/crash_sight_component.h"
+
+namespace ZuFramework {
+
+void CrashSightComponent::Awake() {
+  s_instance = this;
+}
+
+void CrashSightComponent::Start() {
+  _kitInitialized = true;
+}
+
+void CrashSightComponent::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+}  // namespace ZuFramework

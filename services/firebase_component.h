@@ -1,0 +1,28 @@
+// FirebaseComponent: push messages and analytics, a component of the launch table. When woken it initialises
+// the Firebase kit.
+//
+//   FirebaseComponent* component = FirebaseComponent::Instance();   // set when the engine wakes it
+#pragma once
+
+#include "core/zu_component.h"
+
+namespace ZuFramework {
+
+class FirebaseComponent : public ZuComponent {
+ public:
+  // The component the engine woke last; null before and once it is destroyed.
+  static FirebaseComponent* Instance() { return s_instance; }
+
+  void Awake() override;
+  void OnDestroy() override;
+  // The kit was initialised (a local stand-in until the kit layer exists).
+  bool kitInitialized() const { return _kitInitialized; }
+
+  static void ResetForTests() { s_instance = nullptr; }
+
+ private:
+  bool _kitInitialized = false;
+  static inline FirebaseComponent* s_instance = nullptr;
+};
+
+}  // namespace ZuFramework

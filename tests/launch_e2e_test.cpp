@@ -1,0 +1,423 @@
+// End to end: zu-content builds a small content source, then a client boots
+// on it through the launch sequence: the component table, the asset-package
+// start, the scripts, pause and quit, and the game restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "assetpkg/asset_package.h"
+#include "assetpkg/package_components.h"
+#include "client_app.h"
+#include "core/coroutine_proxy.h"
+#include "core/game_settings.h"
+#include "core/thread_loom.h"
+#include "core/zu_context.h"
+#include "core/zu_initialize_proxy.h"
+#include "core/zu_logger.h"
+#include "di/container.h"
+#include "engine/application.h"
+#include "engine/console.h"
+#include "engine/engine.h"
+#include "engine/preferences.h"
+#include "engine/process.h"
+#include "engine/screen.h"
+#include "fixtures/temp_folder.h"
+#include "launch/asset_bundle_setting.h"
+#include "launch/asset_package_custom_loader.h"
+#include "launch/asset_package_helper.h"
+#include "launch/config_file_loader.h"
+#include "launch/patch_manager.h"
+#include "launch/zu_launch_manager.h"
+#include "lua/lua.h"
+#include "script/lua_manager.h"
+#include "tween/tween.h"
+#include "ui/safe_area_adaptiver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ZuFramework;
+using fixtures::WriteFile;
+
+constexpr const char* kMainScript = R"(
+local function trace(text) ZuFramework.ZuLoggerInterface.Log(2, "[trace] " .. text) end
+trace("zu_main base=" .. tostring(UpdateBeat ~= nil))
+E2E = E2E or { runs = 0 }
+function DestroyGame() trace("DestroyGame") end
+function OnApplicationPause(paused) trace("pause " .. tostring(paused)) end
+function OnApplicationQuit() trace("quit") end
+function main()
+  E2E.runs = E2E.runs + 1
+  trace("main " .. E2E.runs)
+  if E2E.runs == 1 then
+    ZuFramework.ConfigFileLoader.Instance:LoadLocalConfig("Items", function(name, data)
+      trace("built-in " .. name .. " " .. tostring(data))
+    end)
+  end
+end
+)";
+
+constexpr const char* kSettings = R"(
+ZuFrameworkSetting:
+  designResolution: [1080, 1920]
+  fullScreenTargetResolution: [1080, 1920]
+AssetBundleSetting:
+  assetBundleFolder: AssetBundles
+  luaBundlePrefix: lua_
+ZuLaunchSetting:
+  contentHost: https://content.test
+)";
+
+// The 23 components of the launch table, in order.
+const std::vector<std::string>& TableOrder() {
+  static const std::vector<std::string> names = {"ThreadLoom",
+                                                 "PatchManager",
+                                                 "LuaManager",
+                                                 "LuaFuncManager",
+                                                 "AssetManager",
+                                                 "AndroidBackDispatcher",
+                                                 "EventTriggerManager",
+                                                 "FontManager",
+                                                 "AudioPlayer",
+                                                 "TouchBridge",
+                                                 "DownloaderManager",
+                                                 "ConfigFileLoader",
+                                                 "HTTPRequestSender",
+                                                 "NetStreamClient",
+                                                 "LocalNotificationComponent",
+                                                 "PurchasingComponent",
+                                                 "AppleComponent",
+                                                 "FacebookComponent",
+                                                 "AdvertisementComponent",
+                                                 "FirebaseComponent",
+                                                 "AIHelpComponent",
+                                                 "ZuHelpSdkComponent",
+                                                 "CrashSightComponent"};
+  return names;
+}
+
+// Restarts of this component record where the restart stands; one that is
+// told to throws.
+struct RestartProbe : ZuComponent {
+  void Restart() override {
+    const auto* lua = LuaManager::Instance();
+    engine::Console::Log(
+        "[trace] restart-components bundles=" + std::to_string(lua->loader()->searchBundles().size()) +
+        " patch=" + std::to_string(PatchManager::Instance()->initializeCount()));
+    if (s_throw) throw std::runtime_error("probe restart failed");
+  }
+  static inline bool s_throw = false;
+};
+
+// The launch with the probe added after the table, so a test sees the
+// restart's component step.
+class ProbedLaunch : public ZuLaunchManager {
+ public:
+  void AddComponents() override {
+    ZuLaunchManager::AddComponents();
+    AddComponent<RestartProbe>();
+  }
+};
+
+class LaunchEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_root = std::make_unique<fixtures::TempFolder>();
+    const fs::path source = s_root->path() / "source";
+    WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
+    WriteFile(source / "resources/active_config.yaml", kSettings);
+    WriteFile(source / "resources/GameSettings.yaml", R"({"_environmentName": "Test", "_buildNumber": 3})");
+    WriteFile(source / "config/Items.json", "[1, 2, 3]");
+    engine::ProcessResult built = engine::RunProcess(
+        ZU_CONTENT_TOOL, {"build", source.string(), (s_root->path() / "content").string()}, {{}, 60.0});
+    ASSERT_TRUE(built.started) << built.error;
+    ASSERT_EQ(built.exitCode, 0);
+  }
+  static void TearDownTestSuite() { s_root.reset(); }
+
+  void SetUp() override {
+    content_ = s_root->path() / "content";
+    ProbedLaunchScene();
+  }
+
+  void TearDown() override {
+    engine_.reset();
+    capture_.reset();
+    RestartProbe::s_throw = false;
+    di::Container::ResetProject();
+    AssetBundleSetting::ResetForTests();
+    GameSettings::ResetForTests();
+    CoroutineProxy::ResetForTests();
+    ZuLaunchManager::ResetForTests();
+    ThreadLoom::ResetForTests();
+    SafeAreaAdaptiver::ResetForTests();
+    assetpkg::AssetPackage::ResetForTests();
+    tween::Tween::ResetForTests();
+    engine::Application::ResetForTests();
+    engine::Screen::ResetForTests();
+  }
+
+  void ProbedLaunchScene() {
+    scene_ = [] { engine::GameObject::Create("Launch")->AddComponent<ProbedLaunch>(); };
+  }
+
+  // A content copy the test may change.
+  fs::path OwnContent() {
+    const fs::path copy = data_.path() / "content-copy";
+    fs::copy(content_, copy, fs::copy_options::recursive);
+    content_ = copy;
+    return copy;
+  }
+
+  void Boot(const std::function<void()>& beforeBoot = {}) {
+    capture_ = std::make_unique<engine::ConsoleCapture>(false);
+    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions()
+                                                   .WithPersistentDataPath(data_.path() / "data")
+                                                   .WithContentPath(content_)
+                                                   .WithVirtualClock(true));
+    client::RegisterClient(*engine_);
+    engine_->RegisterScene("TestLaunch", scene_);
+    if (beforeBoot) beforeBoot();
+    engine_->Boot("TestLaunch");
+  }
+
+  bool RunUntil(const std::function<bool()>& condition) { return engine_->TickUntil(condition, 10.0); }
+  bool RunUntilTrace(const std::string& line) {
+    return RunUntil([&] { return Count(line) > 0; });
+  }
+
+  // The "[trace] " lines, in order.
+  std::vector<std::string> Trace() const {
+    std::vector<std::string> out;
+    for (const auto& line : capture_->lines()) {
+      auto at = line.message.find("[trace] ");
+      if (at != std::string::npos) out.push_back(line.message.substr(at + 8));
+    }
+    return out;
+  }
+  int Count(const std::string& entry) const {
+    int n = 0;
+    for (const auto& line : Trace()) n += line == entry;
+    return n;
+  }
+
+  void CallLua(const std::string& chunk) { LuaManager::Instance()->LuaState()->DoString(chunk); }
+
+  static inline std::unique_ptr<fixtures::TempFolder> s_root;
+  fixtures::TempFolder data_;
+  fs::path content_;
+  std::function<void()> scene_;
+  std::unique_ptr<engine::ConsoleCapture> capture_;
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(LaunchEndToEnd, WakesTheTableInOrderAndRunsTheScriptsAfterTheConfigurationList) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  ASSERT_TRUE(RunUntil([&] { return Count("built-in Items [1, 2, 3]") == 1; }));
+
+  ZuLaunchManager* launch = ZuLaunchManager::Instance();
+  ASSERT_NE(launch, nullptr);
+  EXPECT_TRUE(launch->gameObject()->persistent());
+  std::vector<std::string> order;
+  for (const auto& entry : launch->ComponentList()) {
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->hasAwoken());
+    order.push_back(ZuLogger::SimpleTypeName(typeid(*entry.Get())));
+  }
+  order.pop_back();  // the probe
+  EXPECT_EQ(order, TableOrder());
+  // Each was woken inside its AddComponent, so the engine's order of
+  // addition is the table's: a component woken sees the ones above it.
+  std::vector<engine::Component*> onObject;
+  for (auto* c : launch->gameObject()->components())
+    if (dynamic_cast<ZuComponent*>(c)) onObject.push_back(c);
+  ASSERT_EQ(onObject.size(), launch->ComponentList().size());
+  for (std::size_t i = 0; i < onObject.size(); ++i) EXPECT_EQ(onObject[i], launch->ComponentList()[i].Get());
+
+  // The base script ran before the entry script, which ran once before "main".
+  auto trace = Trace();
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[0], "zu_main base=true");
+  EXPECT_EQ(trace[1], "main 1");
+  EXPECT_FALSE(ConfigFileLoader::Instance()->originConfigDict().empty());
+  EXPECT_NE(engine::GameObject::Find("Native"), nullptr);
+  EXPECT_TRUE(engine::GameObject::Find("Native")->persistent());
+  EXPECT_TRUE(tween::Tween::initialized());
+  EXPECT_EQ(assetpkg::AssetPackage::downloadRoot(),
+            "https://content.test/cdn/moonquay/platform/moonquay_en/AssetBundles/");
+  EXPECT_EQ(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 0u);
+}
+
+// The first scene's "Reporter" child starts in the other state, so the
+// launch has to switch it.
+void ReporterScene(bool startActive) {
+  auto* launch = engine::GameObject::Create("Launch");
+  auto* reporter = engine::GameObject::Create("Reporter");
+  reporter->transform()->SetParent(launch->transform());
+  reporter->SetActive(startActive);
+  launch->AddComponent<ZuLaunchManager>();
+}
+
+TEST_F(LaunchEndToEnd, ReporterIsActivatedInNonReleaseBuilds) {
+  scene_ = [] { ReporterScene(false); };
+  Boot();
+  auto* reporter = ZuLaunchManager::Instance()->transform()->Find("Reporter");
+  ASSERT_NE(reporter, nullptr);
+  EXPECT_TRUE(reporter->gameObject()->activeSelf());
+}
+
+TEST_F(LaunchEndToEnd, ReporterIsDeactivatedInReleaseBuilds) {
+  scene_ = [] { ReporterScene(true); };
+  Boot([] { engine::Preferences::SetString("GameSettings.EnvironmentName", "Release"); });
+  auto* reporter = ZuLaunchManager::Instance()->transform()->Find("Reporter");
+  ASSERT_NE(reporter, nullptr);
+  EXPECT_FALSE(reporter->gameObject()->activeSelf());
+  ASSERT_TRUE(RunUntilTrace("main 1"));  // a release build boots as well
+}
+
+TEST_F(LaunchEndToEnd, ExistingAssetPackageObjectKeepsItsDownloadRoot) {
+  scene_ = [] {
+    auto* package = engine::GameObject::Create("AssetPackage");
+    package->AddComponent<assetpkg::AssetDownloader>()->SetDownloadRoot("https://kept.test/root/");
+    engine::GameObject::Create("Launch")->AddComponent<ZuLaunchManager>();
+  };
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  EXPECT_EQ(assetpkg::AssetPackage::downloadRoot(), "https://kept.test/root/");
+  auto* package = engine::GameObject::Find("AssetPackage");
+  ASSERT_NE(package, nullptr);
+  EXPECT_TRUE(package->persistent());
+  EXPECT_EQ(package->GetComponents<assetpkg::AssetDownloader>().size(), 1u);
+  EXPECT_NE(package->GetComponent<assetpkg::AssetUpdater>(), nullptr);
+  EXPECT_NE(package->GetComponent<AssetPackageCustomLoader>(), nullptr);
+  EXPECT_NE(package->GetComponent<AssetPackageHelper>(), nullptr);
+}
+
+TEST_F(LaunchEndToEnd, BootGoesOnWithoutTheConfigurationList) {
+  fs::remove(OwnContent() / "Config/ConfigManifest.txt");
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  EXPECT_TRUE(ConfigFileLoader::Instance()->originConfigDict().empty());
+  ASSERT_TRUE(RunUntilTrace("built-in Items nil"));
+}
+
+TEST_F(LaunchEndToEnd, BootGoesOnWhenTheVersionInitialisationFails) {
+  fs::remove(OwnContent() / "AssetPackage/versions.txt");
+  Boot();
+  // Without versions no script can be read: the start-up reaches its last
+  // step, which fails in the Lua host.
+  ASSERT_TRUE(RunUntil([&] { return SafeAreaAdaptiver::resolution().x > 0; }));
+  EXPECT_NE(ConfigFileLoader::Instance(), nullptr);
+  EXPECT_NE(LuaManager::Instance()->GetFunction("RestartGame"), nullptr);
+  EXPECT_EQ(Count("main 1"), 0);
+  EXPECT_GE(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 1u);
+}
+
+TEST_F(LaunchEndToEnd, PauseBeforeTheLuaHostDoesNothingAndLaterReachesTheScripts) {
+  Boot();
+  ASSERT_EQ(LuaManager::Instance(), nullptr);
+  engine_->SimulatePause(true);
+  engine_->SimulatePause(false);
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  EXPECT_EQ(Count("pause true"), 0);
+  EXPECT_EQ(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 0u);
+
+  engine_->SimulatePause(true);
+  engine_->SimulatePause(false);
+  auto trace = Trace();
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[trace.size() - 2], "pause true");
+  EXPECT_EQ(trace[trace.size() - 1], "pause false");
+}
+
+TEST_F(LaunchEndToEnd, QuitCallsOnApplicationQuitOnce) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  engine_->Quit();
+  EXPECT_EQ(Count("quit"), 1);
+}
+
+TEST_F(LaunchEndToEnd, RestartGameRunsTheFiveStepsInOrder) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("built-in Items [1, 2, 3]"));
+  LuaManager::Instance()->AddSearchBundle("lua_game", nullptr);
+  CallLua("RestartGame()");
+  ASSERT_TRUE(RunUntilTrace("main 2"));
+  auto trace = Trace();
+  std::vector<std::string> tail(trace.end() - 4, trace.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"DestroyGame", "restart-components bundles=0 patch=0",
+                                            "zu_main base=true", "main 2"}));
+  EXPECT_EQ(PatchManager::Instance()->initializeCount(), 1);
+}
+
+TEST_F(LaunchEndToEnd, ThrowingRestartStopsTheRestart) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("built-in Items [1, 2, 3]"));
+  RestartProbe::s_throw = true;
+  CallLua("RestartGame()");
+  engine_->RunFrames(10);
+  EXPECT_EQ(Count("DestroyGame"), 1);
+  EXPECT_EQ(Count("main 2"), 0);
+  EXPECT_EQ(PatchManager::Instance()->initializeCount(), 0);
+  EXPECT_TRUE(capture_->Contains("probe restart failed"));
+  EXPECT_EQ(ZuLaunchManager::pendingRestarts(), 0u);
+
+  // The next restart runs in full.
+  RestartProbe::s_throw = false;
+  CallLua("RestartGame()");
+  ASSERT_TRUE(RunUntilTrace("main 2"));
+}
+
+TEST_F(LaunchEndToEnd, TwoQuickRestartsRunOneAfterTheOther) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("built-in Items [1, 2, 3]"));
+  CallLua("RestartGame(); RestartGame()");
+  ASSERT_TRUE(RunUntilTrace("main 3"));
+  std::vector<std::string> steps;
+  for (const auto& line : Trace())
+    if (line == "DestroyGame" || line.starts_with("main ")) steps.push_back(line);
+  EXPECT_EQ(steps, (std::vector<std::string>{"main 1", "DestroyGame", "main 2", "DestroyGame", "main 3"}));
+  EXPECT_EQ(PatchManager::Instance()->initializeCount(), 2);
+}
+
+TEST_F(LaunchEndToEnd, RestartGameWithArgumentsFailsInTheScript) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  try {
+    CallLua("RestartGame(1)");
+    ADD_FAILURE() << "RestartGame(1) did not fail";
+  } catch (const lua::LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("invalid arguments to method: RestartGame"), std::string::npos);
+  }
+  engine_->RunFrames(3);
+  EXPECT_EQ(Count("DestroyGame"), 0);
+}
+
+TEST_F(LaunchEndToEnd, CallAtNextFrameRunsOnlyOnAnActiveLaunchObject) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  ZuLaunchManager* launch = ZuLaunchManager::Instance();
+  int calls = 0;
+  const auto frame = engine_->frameCount();
+  launch->CallAtNextFrame([&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  engine_->Tick();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(engine_->frameCount(), frame + 1);
+
+  launch->gameObject()->SetActive(false);
+  launch->CallAtNextFrame([&] { ++calls; });
+  engine_->RunFrames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(
+      capture_->Contains(engine::LogType::Error, "CallAtNextFrame调用失败, 此时ZuLaunchManager未激活"));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "ui/audio_player.h"
+
+#include "engine/transform.h"
+
+namespace ZuFramework {
+
+void AudioPlayer::Awake() {
+  s_instance = this;
+  engine::GameObject* holder = engine::GameObject::Create(kSourceHolderName);
+  holder->transform()->SetParent(transform());
+  _sourceHolder = holder;
+}
+
+void AudioPlayer::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void AudioPlayer::Restart() {
+  _playing.clear();
+  _preloadAsset.reset();
+}
+
+}  // namespace ZuFramework

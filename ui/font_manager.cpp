@@ -1,0 +1,14 @@
+#include "ui/font_manager.h"
+
+namespace ZuFramework {
+
+void FontManager::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void FontManager::Restart() {
+  _fontAsset.reset();
+  _fonts.clear();
+}
+
+}  // namespace ZuFramework

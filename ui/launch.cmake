@@ -1,0 +1,11 @@
+# The UI kit's parts that the launch needs: the safe area, the canvas size,
+# and the font and audio components of the launch table.
+target_sources(zu_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/safe_area_adaptiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_adaptiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_player.cpp
+)
+zu_add_test(ui_safe_area_adaptiver_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ui_safe_area_adaptiver_test.cpp
+  LIBS zu_ui)
