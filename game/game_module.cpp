@@ -6,28 +6,15 @@
 #include "core/zu_initialize_proxy.h"
 #include "di/register_types.h"
 #include "game/lua_binder.h"
-#include "game/packet_builder_placeholder.h"
-#if defined(ZU_GAME_HAS_SCRIPT)
+#include "launch/register_types.h"
+#include "net/register_types.h"
 #include "script/register_lua_api.h"
-#endif
 
 namespace game {
 
 static_assert(std::string_view(kModuleName) == ZuFramework::ZuInitializeProxy::GameModuleName);
 
 namespace {
-
-void RegisterPlaceholders(di::TypeRegistry& registry) {
-  using game::placeholder::INetStreamPacketBuilder;
-  using game::placeholder::PacketBuilder;
-  auto& framework = registry.Module(ZuFramework::kModuleName);
-  if (registry.FindByFullName("ZuFramework.PacketBuilder")) return;  // the real codec is registered
-  framework.Interface<INetStreamPacketBuilder>("INetStreamPacketBuilder", "ZuFramework");
-  framework.Class<PacketBuilder>("PacketBuilder", "ZuFramework")
-      .Implements<INetStreamPacketBuilder>()
-      .Attribute(ZuFramework::ZuComponentAttribute{})
-      .Members([](PacketBuilder& self, di::Injector& in) { self.Logger = in.Get<ZuFramework::IZuLogger>(); });
-}
 
 void RegisterGameModule(di::TypeRegistry& registry) {
   auto& m = registry.Module(kModuleName);
@@ -50,10 +37,9 @@ void RegisterGameModule(di::TypeRegistry& registry) {
 void RegisterProgramTypes(di::TypeRegistry& registry) {
   di::RegisterTypes(registry);
   ZuFramework::RegisterTypes(registry);
-#if defined(ZU_GAME_HAS_SCRIPT)
   ZuFramework::RegisterScriptTypes(registry);
-#endif
-  RegisterPlaceholders(registry);
+  ZuFramework::RegisterLaunchTypes(registry);
+  ZuFramework::Net::RegisterTypes(registry);
   RegisterGameModule(registry);
 }
 

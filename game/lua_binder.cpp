@@ -5,29 +5,21 @@
 
 #include "di/type_key.h"
 
-#if defined(ZU_GAME_HAS_CORE_LUA)
 #include "core/register_lua_api.h"
-#include "lua/lua_state.h"
-#endif
-#if defined(ZU_GAME_HAS_SCRIPT)
 #include "launch/asset_package_helper.h"
 #include "launch/launch_lua_api.h"
+#include "lua/lua_state.h"
+#include "net/register_types.h"
 #include "script/register_lua_api.h"
-#endif
 
 void LuaBinder::Bind(lua_State* L) {
-#if defined(ZU_GAME_HAS_CORE_LUA)
   lua::LuaState* state = lua::LuaState::From(L);
   if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
   ZuFramework::RegisterLuaApi(*state);
-#if defined(ZU_GAME_HAS_SCRIPT)
   ZuFramework::RegisterScriptLuaApi(*state);
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);
-#endif
-#else
-  (void)L;
-#endif
+  ZuFramework::Net::RegisterLuaApi(*state);
 }
 
 // No callback type of the libraries linked so far is made from Lua; the

@@ -15,7 +15,6 @@
 #include "engine/console.h"
 #include "game/game_module.h"
 #include "launch/asset_bundle_setting.h"
-#include "launch/register_types.h"
 #include "launch/zu_launch_manager.h"
 
 namespace client {
@@ -27,9 +26,6 @@ void RegisterProgramTypesOnce() {
   std::call_once(once, [] {
     di::TypeRegistry& registry = di::TypeRegistry::Program();
     game::RegisterProgramTypes(registry);
-    // The launch's settings sections, until the game module lists them itself.
-    if (registry.FindByFullName("ZuFramework.AssetBundleSetting") == nullptr)
-      ZuFramework::RegisterLaunchTypes(registry);
   });
 }
 

@@ -13,7 +13,6 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "game/game_module.h"
-#include "game/packet_builder_placeholder.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "fixtures/temp_folder.h"
 #include "game/game_module.h"
 #include "launch/asset_bundle_setting.h"
-#include "launch/register_types.h"
 #include "lua/file_source.h"
 #include "script/lua_func_manager.h"
 #include "script/lua_manager.h"
@@ -70,7 +69,6 @@ class ScriptHostTest : public SettingsTextFixture {
     SettingsTextFixture::SetUp();
     SetDocument(std::string(kScriptSettings));
     game::RegisterProgramTypes(registry);
-    RegisterLaunchTypes(registry);
     container = std::make_unique<di::Container>(registry);
     ZuInitializeProxy::Startup(registry, engine, *container);
     assetpkg::AssetPackage::ResetForTests();
