@@ -74,17 +74,31 @@ void CheckResult(const JavaCall& call, const JavaValue& result) {
                             " (the class answers " + std::string(ToString(result.type())) + ")");
 }
 
+// A method call as handlers and the call record see it.
+JavaCall MethodCall(std::string className, std::string_view method, bool isStatic,
+                    std::vector<JavaValue> args, JavaType returnType) {
+  JavaCall call;
+  call.className = std::move(className);
+  call.member = std::string(method);
+  call.isStatic = isStatic;
+  call.args = std::move(args);
+  call.returnType = returnType;
+  call.descriptor = JavaMethodDescriptor(call.args, returnType);
+  return call;
+}
+
+// Runs the handler outside the VM's lock (handlers may call back into it).
+JavaValue RunHandler(const JavaMethodHandler& handler, const JavaCall& call) {
+  JavaValue result = handler(call);
+  CheckResult(call, result);
+  return call.returnType == JavaType::Void ? JavaValue() : result;
+}
+
 }  // namespace
 
 JavaValue JavaVm::CallStatic(const std::string& className, std::string_view method,
                              std::vector<JavaValue> args, JavaType returnType) {
-  JavaCall call;
-  call.className = className;
-  call.member = std::string(method);
-  call.isStatic = true;
-  call.args = std::move(args);
-  call.returnType = returnType;
-  call.descriptor = JavaMethodDescriptor(call.args, returnType);
+  const JavaCall call = MethodCall(className, method, true, std::move(args), returnType);
   JavaMethodHandler handler;
   {
     std::lock_guard lock(vmMutex_);
@@ -97,9 +111,7 @@ JavaValue JavaVm::CallStatic(const std::string& className, std::string_view meth
                           "no static method " + call.member + call.descriptor + " in class " + className);
     handler = m->second;
   }
-  JavaValue result = handler(call);
-  CheckResult(call, result);
-  return returnType == JavaType::Void ? JavaValue() : result;
+  return RunHandler(handler, call);
 }
 
 JavaValue JavaVm::GetStaticField(const std::string& className, std::string_view field, JavaType type) {
@@ -133,14 +145,8 @@ JavaValue JavaVm::CallInstance(const JavaObject& self, std::string_view method, 
   if (self.isNull())
     throw JavaException("java.lang.NullPointerException",
                         "call of " + std::string(method) + " on a null object");
-  JavaCall call;
-  call.className = self.className();
-  call.member = std::string(method);
-  call.isStatic = false;
+  JavaCall call = MethodCall(self.className(), method, false, std::move(args), returnType);
   call.self = self;
-  call.args = std::move(args);
-  call.returnType = returnType;
-  call.descriptor = JavaMethodDescriptor(call.args, returnType);
   JavaMethodHandler handler;
   {
     std::lock_guard lock(vmMutex_);
@@ -154,9 +160,7 @@ JavaValue JavaVm::CallInstance(const JavaObject& self, std::string_view method, 
       throw JavaException("java.lang.NoSuchMethodError",
                           "no method " + call.member + call.descriptor + " in class " + call.className);
   }
-  JavaValue result = handler(call);
-  CheckResult(call, result);
-  return returnType == JavaType::Void ? JavaValue() : result;
+  return RunHandler(handler, call);
 }
 
 std::vector<JavaCall> JavaVm::calls() const {

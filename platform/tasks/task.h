@@ -290,42 +290,61 @@ class CompletionSource {
   std::shared_ptr<detail::State<T>> state_;
 };
 
+namespace detail {
+
+// What a WhenAll ends with: the first failure, else the first cancellation.
+class WhenAllOutcome {
+ public:
+  // Call inside a catch handler for the exception being handled.
+  void NoteCurrent() {
+    try {
+      throw;
+    } catch (const TaskCanceled&) {
+      if (!cancellation_) cancellation_ = std::current_exception();
+    } catch (...) {
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+  void RethrowIfAny() const {
+    if (failure_) std::rethrow_exception(failure_);
+    if (cancellation_) std::rethrow_exception(cancellation_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+  std::exception_ptr cancellation_;
+};
+
+}  // namespace detail
+
 // Completes once every task has. Fails with the first failure among them (in
 // list order) once all have ended; else canceled if any was canceled.
 inline Task<void> WhenAll(std::vector<Task<void>> tasks) {
-  std::exception_ptr failure;
-  std::exception_ptr cancellation;
+  detail::WhenAllOutcome outcome;
   for (const Task<void>& task : tasks) {
     try {
       co_await task;
-    } catch (const TaskCanceled&) {
-      if (!cancellation) cancellation = std::current_exception();
     } catch (...) {
-      if (!failure) failure = std::current_exception();
+      outcome.NoteCurrent();
     }
   }
-  if (failure) std::rethrow_exception(failure);
-  if (cancellation) std::rethrow_exception(cancellation);
+  outcome.RethrowIfAny();
 }
 
 // The same for tasks with results, which come back in list order.
 template <class T>
 requires(!std::is_void_v<T>) Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
-  std::exception_ptr failure;
-  std::exception_ptr cancellation;
+  detail::WhenAllOutcome outcome;
   std::vector<T> results;
   results.reserve(tasks.size());
   for (const Task<T>& task : tasks) {
     try {
       results.push_back(co_await task);
-    } catch (const TaskCanceled&) {
-      if (!cancellation) cancellation = std::current_exception();
     } catch (...) {
-      if (!failure) failure = std::current_exception();
+      outcome.NoteCurrent();
     }
   }
-  if (failure) std::rethrow_exception(failure);
-  if (cancellation) std::rethrow_exception(cancellation);
+  outcome.RethrowIfAny();
   co_return results;
 }
 

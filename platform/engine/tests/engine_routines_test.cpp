@@ -154,6 +154,21 @@ TEST_F(EngineRoutines, ConditionAndAsyncOperationAreCheckedOnceAFrame) {
   EXPECT_EQ(Take(), (Lines{"Update", "condition", "operation", "LateUpdate"}));
 }
 
+TEST_F(EngineRoutines, WaitWhileResumesInTheFrameItsConditionTurnsFalse) {
+  bool busy = true;
+  RoutineHandle h = host_->StartRoutine([](bool* b) -> Routine {
+    co_await engine::WaitWhile{[b] { return *b; }};
+    g_log.push_back("no longer busy");
+  }(&busy));
+  engine_.RunFrames(2, 0.1);
+  EXPECT_TRUE(h.IsRunning());
+  Take();
+  busy = false;
+  engine_.Tick(0.1);
+  EXPECT_EQ(Take(), (Lines{"Update", "no longer busy", "LateUpdate"}));
+  EXPECT_TRUE(h.IsDone());
+}
+
 tasks::Task<int> AnswerLater() {
   co_await tasks::Delay(1.0);
   co_return 42;

@@ -226,6 +226,20 @@ TEST_F(TaskTest, WhenAllIsCanceledWhenOnlyCancellationsEndedItsTasks) {
   EXPECT_EQ(all.Status(), TaskStatus::Canceled);
 }
 
+TEST_F(TaskTest, WhenAllWithResultsPrefersAFailureOverAnEarlierCancellation) {
+  CompletionSource<int> canceled;
+  CompletionSource<int> failed;
+  CompletionSource<int> done;
+  Task<std::vector<int>> all =
+      WhenAll(std::vector<Task<int>>{canceled.GetTask(), failed.GetTask(), done.GetTask()});
+  canceled.TrySetCanceled();
+  failed.TrySetException(std::make_exception_ptr(std::runtime_error("broken")));
+  EXPECT_FALSE(all.IsCompleted()) << "one task still runs";
+  done.TrySetResult(3);
+  ASSERT_EQ(all.Status(), TaskStatus::Failed);
+  EXPECT_THROW(all.Result(), std::runtime_error);
+}
+
 Task<int> AddOne(Task<int> previous) {
   co_return co_await previous + 1;
 }
