@@ -151,6 +151,23 @@ TEST_F(SettingsConcurrencyTest, TwoThreadsReadingAtOnceGetOneObject) {
   EXPECT_EQ(Counted::calls.load(), 1);
 }
 
+TEST_F(SettingsTest, GetsAndInjectionsShareOneObjectPostDeserializedOnce) {
+  Counted::calls = 0;
+  SetDocument("Counted: {name: x}");
+  ZuRegisterSetting<Counted>(Registry().Module("tests"), "Counted", "Tests");
+  Build();
+  auto settings = Settings();
+  auto a = settings->Get<Counted>();
+  auto b = container_->Resolve<Counted>();
+  auto c = container_->Resolve<Counted>();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, c);
+  EXPECT_EQ(settings->Get<Counted>(), a);
+  EXPECT_EQ(a->name, "x");
+  EXPECT_EQ(Counted::calls.load(), 1);
+}
+
 struct Pair {
   std::optional<std::string> Text;
   int Count = 3;

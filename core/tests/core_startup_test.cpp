@@ -8,6 +8,7 @@
 #include "core/zu_initialize_proxy.h"
 #include "core/zu_plugin.h"
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 #include "settings_fixture.h"
 
 // The game module's generated binder and delegate factory stand-ins: outside
@@ -175,7 +176,8 @@ class StartupTest : public testing::SettingsTextFixture {
   }
 
   struct DelegateFactoryStandIn {};
-  engine::Engine engine_{engine::EngineOptions().WithPersistentDataPath("/tmp/zu_core_persist")};
+  fixtures::TempFolder persist_;
+  engine::Engine engine_{engine::EngineOptions().WithPersistentDataPath(persist_.path())};
 };
 
 TEST_F(StartupTest, ConsoleTranscriptOfAWholeStartup) {
@@ -316,7 +318,7 @@ TEST_F(StartupTest, SdkInitializeWritesThePersistPath) {
   engine::ConsoleCapture console(false);
   ZuInitializeProxy::SdkInitialize(engine_);
   EXPECT_EQ(console.Messages(engine::LogType::Log),
-            (std::vector<std::string>{"Persist path: /tmp/zu_core_persist"}));
+            (std::vector<std::string>{"Persist path: " + persist_.path().string()}));
 }
 
 TEST_F(StartupTest, InstanceMethodWithStartupAttributeFailsWhenItsTurnComes) {

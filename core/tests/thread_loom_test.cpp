@@ -286,13 +286,15 @@ TEST_F(ThreadLoomTest, CoroutineProxyRunsTheFirstStepAtOnceAndRecreatesItsHost) 
   EXPECT_EQ(steps, 3);
   CoroutineProxy::Stop(engine::RoutineHandle());  // ignored
 
+  // Compared by instance id: the new host may reuse the freed one's address.
+  const auto oldHostId = host->GetInstanceID();
   engine::DestroyImmediate(host);
   int again = 0;
   CoroutineProxy::Start(CountFrames(&again));
   EXPECT_EQ(again, 1);
   engine::GameObject* newHost = engine::GameObject::Find("CoroutineProxy");
   ASSERT_NE(newHost, nullptr);
-  EXPECT_NE(newHost, host);
+  EXPECT_NE(newHost->GetInstanceID(), oldHostId);
   engine_->Tick();
   EXPECT_EQ(again, 2);
   CoroutineProxy::StopAll();

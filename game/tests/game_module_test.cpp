@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <functional>
+#include <memory>
 
 #include "core/lua_binding_proxies.h"
 #include "core/zu_attributes.h"
@@ -12,6 +13,7 @@
 #include "di/container.h"
 #include "engine/console.h"
 #include "engine/engine.h"
+#include "fixtures/temp_folder.h"
 #include "game/game_module.h"
 
 namespace {
@@ -20,11 +22,10 @@ class GameModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Console::SetStderrEnabled(false);
-    dir_ = std::filesystem::temp_directory_path() / "zu_game_module_test";
-    std::filesystem::create_directories(dir_ / "content" / "Resources");
-    std::ofstream(dir_ / "content" / "Resources" / "active_config.yaml")
-        << "ZuFrameworkSetting:\n  designResolution: [1080, 1920]\n  fullScreenTargetResolution: [1080, "
-           "1920]\n";
+    fixtures::WriteFile(
+        dir_ / "content" / "Resources" / "active_config.yaml",
+        "ZuFrameworkSetting:\n  designResolution: [1080, 1920]\n  fullScreenTargetResolution: "
+        "[1080, 1920]\n");
     di::Container::ResetProject();
     di::TypeRegistry::ResetProgram();
     ZuFramework::ZuInitializeProxy::ResetForTests();
@@ -40,7 +41,20 @@ class GameModuleTest : public ::testing::Test {
     ZuFramework::ZuLogger::ResetForTests();
     engine::Console::SetStderrEnabled(true);
   }
-  std::filesystem::path dir_;
+
+  // The engine over this test's folders, the program's types and the
+  // framework's load hooks; `Boot` then runs the start-up.
+  std::unique_ptr<engine::Engine> NewEngine(std::function<void()> buildScene = [] {}) {
+    auto engine = std::make_unique<engine::Engine>(
+        engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
+    game::RegisterProgramTypes(di::TypeRegistry::Program());
+    ZuFramework::ZuInitializeProxy::RegisterLoadHooks(*engine);
+    engine->RegisterScene("First", std::move(buildScene));
+    return engine;
+  }
+
+  fixtures::TempFolder temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(GameModuleTest, ModulesAreListedInProgramOrder) {
@@ -55,13 +69,9 @@ TEST_F(GameModuleTest, ModulesAreListedInProgramOrder) {
 }
 
 TEST_F(GameModuleTest, BootRunsTheStartupFromTheLoadHooksOverTheProgramRegistry) {
-  engine::Engine engine(
-      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
-  game::RegisterProgramTypes(di::TypeRegistry::Program());
-  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
-  engine.RegisterScene("First", [] {});
+  auto engine = NewEngine();
   engine::ConsoleCapture console(false);
-  engine.Boot("First");
+  engine->Boot("First");
   EXPECT_TRUE(console.Contains(engine::LogType::Log,
                                ">> Auto bind ZuComponent -> PacketBuilder As "
                                "[PacketBuilder,INetStreamPacketBuilder] single"));
@@ -80,18 +90,14 @@ struct FailingStart {
 };
 
 TEST_F(GameModuleTest, StartupFailureIsWrittenByTheEngineAndTheBootGoesOn) {
-  engine::Engine engine(
-      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
-  game::RegisterProgramTypes(di::TypeRegistry::Program());
+  bool sceneBuilt = false;
+  auto engine = NewEngine([&] { sceneBuilt = true; });
   di::TypeRegistry::Program()
       .Module(game::kModuleName)
       .Class<FailingStart>("FailingStart", "Game")
       .StaticMethod("Fail", &FailingStart::Fail, ZuFramework::ZuLifecycleStartupAttribute{-1});
-  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
-  bool sceneBuilt = false;
-  engine.RegisterScene("First", [&] { sceneBuilt = true; });
   engine::ConsoleCapture console(false);
-  engine.Boot("First");
+  engine->Boot("First");
   EXPECT_TRUE(sceneBuilt);
   EXPECT_TRUE(console.Contains("start-up method failed"));
   EXPECT_TRUE(console.Contains(engine::LogType::Log, "Persist path: "));  // the next hook still ran
@@ -101,13 +107,9 @@ TEST_F(GameModuleTest, StartupFailureIsWrittenByTheEngineAndTheBootGoesOn) {
 
 TEST_F(GameModuleTest, MissingSettingsDocumentFailsAtTheFirstSectionRead) {
   std::filesystem::remove(dir_ / "content" / "Resources" / "active_config.yaml");
-  engine::Engine engine(
-      engine::EngineOptions().WithContentPath(dir_ / "content").WithPersistentDataPath(dir_ / "data"));
-  game::RegisterProgramTypes(di::TypeRegistry::Program());
-  ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
-  engine.RegisterScene("First", [] {});
+  auto engine = NewEngine();
   engine::ConsoleCapture console(false);
-  engine.Boot("First");
+  engine->Boot("First");
   EXPECT_NE(ZuFramework::ZuContext::Instance(), nullptr);
   EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuFrameworkSetting>(), std::runtime_error);
 }

@@ -76,7 +76,8 @@ TEST_F(LocalizationSettingsTest, SetStoresRefusesAndClears) {
 
   engine::ConsoleCapture capture(false);
   LocalizationSettings::SetCurrentLanguage("korean");
-  EXPECT_TRUE(capture.Contains(engine::LogType::Warning, "Unsupported language: korean"));
+  EXPECT_TRUE(
+      capture.Contains(engine::LogType::Warning, "[Zu][LocalizationSettings] Unsupported language: korean"));
   EXPECT_EQ(LocalizationSettings::CurrentLanguage(), "Korean");
   EXPECT_EQ(Preferences::GetString("Localization.CurrentLanguage"), "Korean");
 
