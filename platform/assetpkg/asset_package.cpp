@@ -97,6 +97,13 @@ bool Matches(const fs::path& file, const FileEntry& entry, VerifyMode mode) {
   return hash && SameHash(*hash, entry.hash);
 }
 
+// Manifests are always compared by hash: the version list that names them was
+// itself checked by hash, and a manifest of the right size but other bytes would
+// otherwise be stored and then never read.
+VerifyMode ModeFor(const DownloadItem& item, VerifyMode mode) {
+  return item.relativePath.starts_with(kManifestsFolder) ? VerifyMode::Hash : mode;
+}
+
 bool BytesMatch(std::string_view bytes, const FileEntry& entry, VerifyMode mode, std::string* why) {
   if (bytes.size() != entry.size) {
     *why = "size " + std::to_string(bytes.size()) + " differs from " + std::to_string(entry.size);
@@ -126,12 +133,10 @@ std::string EncodePath(std::string_view path) {
 
 // A manifest file of the given entry on the device: downloaded, else built-in.
 std::optional<std::string> ReadManifestText(const FileEntry& entry) {
-  PackageState& s = State();
   for (const fs::path& folder : {AssetPackage::downloadFolder(), AssetPackage::builtInFolder()}) {
     auto text = ReadWhole(folder / (kManifestsFolder + entry.name));
     if (text && SameHash(ContentHash(*text), entry.hash)) return text;
   }
-  (void)s;
   return std::nullopt;
 }
 
@@ -239,8 +244,8 @@ tasks::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, std::vector
       fs::path temp = final;
       temp += ".part";
       std::error_code ec;
-      fs::remove(temp, ec);                    // a piece left by an interrupted run
-      if (Matches(final, item.entry, mode)) {  // stored meanwhile, or by an earlier run
+      fs::remove(temp, ec);                                   // a piece left by an interrupted run
+      if (Matches(final, item.entry, ModeFor(item, mode))) {  // stored meanwhile, or by an earlier run
         finishedBytes += item.entry.size;
         continue;
       }
@@ -273,7 +278,7 @@ tasks::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, std::vector
         break;
       }
       std::string why;
-      if (!BytesMatch(t.request.data(), t.item.entry, mode, &why)) {
+      if (!BytesMatch(t.request.data(), t.item.entry, ModeFor(t.item, mode), &why)) {
         failure = t.item.relativePath + ": " + why + "; the file was not kept";
         break;
       }
@@ -410,11 +415,15 @@ std::shared_ptr<DownloadOperation> UpdateCheckOperation::DownloadAsync() {
   std::vector<DownloadItem> items;
   for (const auto& entry : _changed) items.push_back(DownloadItem{kManifestsFolder + entry.name, entry});
   std::string text = _remoteText;
-  RunDownload(op, std::move(items), [text](DownloadOperation&) {
+  FileList remote = _remote;
+  RunDownload(op, std::move(items), [text, remote](DownloadOperation&) {
     std::string stored = WriteAtomically(AssetPackage::downloadFolder() / kVersionListName, text);
     if (!stored.empty()) throw std::runtime_error(stored);
     auto init = AssetPackage::InitializeVersions();
     if (!init->succeeded()) throw std::runtime_error(init->error());
+    // The stored list only becomes current when all its manifests are usable.
+    if (AssetPackage::currentVersions().entries() != remote.entries())
+      throw std::runtime_error("the downloaded version list did not become current");
   });
   return op;
 }

@@ -157,7 +157,12 @@ TEST_F(AssetPackageTest, SizeQueriesReportExactlyTheChangedFilesInBothModes) {
     auto dir = AssetPackage::GetDownloadSizeWithDirectory("Game");
     EXPECT_EQ(Names(dir->changedFiles()), (std::vector<std::string>{"Game/b.lua", "Game/big.bytes"}));
     EXPECT_TRUE(AssetPackage::GetDownloadSizeWithManifest("data")->changedFiles().empty());
+    auto several = AssetPackage::GetDownloadSizeWithManifests({"data", "lua", "lua"});
+    ASSERT_TRUE(several->succeeded());
+    EXPECT_EQ(Names(several->changedFiles()), changed);  // each asset once
+    EXPECT_EQ(several->totalSize(), size->totalSize());
   }
+  EXPECT_EQ(AssetPackage::GetDownloadSizeWithManifests({"lua", "nope"})->status(), OperationStatus::Failed);
   // A downloaded copy of the same size but other bytes counts as changed only when hashes are compared.
   fixtures::WriteFile(download_.path() / "files/Game/b.lua", "return 3");
   AssetPackage::SetVerifyMode(VerifyMode::Size);
@@ -213,17 +218,50 @@ TEST_F(AssetPackageTest, DownloadWithNothingToFetchStillCompletesAfterTheCallerS
 
 TEST_F(AssetPackageTest, CorruptedFileFailsTheDownloadAndIsNotKept) {
   ApplyUpdate();
-  auto size = AssetPackage::GetDownloadSizeWithDirectory("Game");
-  fixtures::WriteFile(server_.root() / "pkg/files/Game/b.lua", "return 9");  // same size, other bytes
-  bool completed = false;
-  auto download = AssetPackage::DownloadAsync(*size);
-  download->completed().Add([&](DownloadOperation& op) { completed = !op.succeeded(); });
+  struct Case {
+    VerifyMode mode;
+    const char* served;  // what the server holds for Game/b.lua ("return 2" is listed)
+  };
+  const Case cases[] = {
+      {VerifyMode::Hash, "return 9"},   // same size, other bytes
+      {VerifyMode::Size, "return 22"},  // another size
+      {VerifyMode::Hash, "return"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.served);
+    AssetPackage::SetVerifyMode(c.mode);
+    auto size = AssetPackage::GetDownloadSizeWithDirectory("Game");
+    fixtures::WriteFile(server_.root() / "pkg/files/Game/b.lua", c.served);
+    bool completed = false;
+    auto download = AssetPackage::DownloadAsync(*size);
+    download->completed().Add([&](DownloadOperation& op) { completed = !op.succeeded(); });
+    ASSERT_TRUE(Wait(download));
+    EXPECT_EQ(download->status(), OperationStatus::Failed);
+    EXPECT_TRUE(completed);
+    EXPECT_NE(download->error().find("Game/b.lua"), std::string::npos);
+    EXPECT_FALSE(fs::exists(download_.path() / "files/Game/b.lua"));
+    EXPECT_FALSE(fs::exists(download_.path() / "files/Game/b.lua.part"));
+    EXPECT_EQ(AssetPackage::LoadText("Game/b.lua"), nullptr);
+  }
+}
+
+TEST_F(AssetPackageTest, CorruptedManifestFailsTheUpdateEvenWhenOnlySizesAreCompared) {
+  AssetPackage::SetVerifyMode(VerifyMode::Size);
+  std::string versions = ServeUpdate();
+  std::string manifest = fixtures::ReadFile(server_.root() / "pkg/manifests/lua");
+  char& digit = manifest[manifest.find('|') + 1];  // the first entry's hash
+  digit = digit == '0' ? '1' : '0';
+  fixtures::WriteFile(server_.root() / "pkg/manifests/lua", manifest);  // same size, other bytes
+  auto check = AssetPackage::CheckUpdate(server_.Url("/pkg/versions.txt"), ContentHash(versions));
+  ASSERT_TRUE(Wait(check));
+  ASSERT_TRUE(check->succeeded()) << check->error();
+  auto download = check->DownloadAsync();
   ASSERT_TRUE(Wait(download));
   EXPECT_EQ(download->status(), OperationStatus::Failed);
-  EXPECT_TRUE(completed);
-  EXPECT_NE(download->error().find("Game/b.lua"), std::string::npos);
-  EXPECT_FALSE(fs::exists(download_.path() / "files/Game/b.lua"));
-  EXPECT_FALSE(fs::exists(download_.path() / "files/Game/b.lua.part"));
+  EXPECT_NE(download->error().find("manifests/lua"), std::string::npos) << download->error();
+  EXPECT_FALSE(fs::exists(download_.path() / "manifests/lua"));
+  EXPECT_FALSE(fs::exists(download_.path() / kVersionListName));
+  EXPECT_FALSE(AssetPackage::Contains("Game/b.lua"));  // still the built-in versions
 }
 
 TEST_F(AssetPackageTest, StalledTransferFails) {

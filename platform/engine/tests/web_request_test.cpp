@@ -223,6 +223,26 @@ TEST_P(WebRequestTest, DestroyingARunningRequestClosesItsConnection) {
   EXPECT_TRUE(server_->WaitForClientClose("/dropped.bin"));
 }
 
+TEST_P(WebRequestTest, StoppingTheServerEndsHeldAndStalledRepliesPromptly) {
+  AddFile("/gated.bin", 100000);
+  AddFile("/stalled.bin", 100000);
+  server_->SetFault("/gated.bin", Fault::GateAfter(1000));
+  server_->SetFault("/stalled.bin", Fault::StallAfter(1000));
+  auto gated = WebRequest::Get(server_->Url("/gated.bin"));
+  auto stalled = WebRequest::Get(server_->Url("/stalled.bin"));
+  gated.Send();
+  stalled.Send();
+  ASSERT_TRUE(server_->WaitUntilHeld("/gated.bin"));
+  ASSERT_TRUE(server_->WaitUntilHeld("/stalled.bin"));
+
+  const auto start = Clock::now();
+  server_->Stop();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(WaitDone(gated));
+  ASSERT_TRUE(WaitDone(stalled));
+  EXPECT_NE(stalled.error(), "");  // a stall never completes the body
+}
+
 TEST_P(WebRequestTest, HttpErrorStatusIsAnError) {
   AddFile("/forbidden.bin", 10);
   server_->SetFault("/forbidden.bin", fixtures::Fault::Status(403));
