@@ -47,28 +47,25 @@ bool ChainHas(lua_State* L, const ClassInfo* cls, int ClassInfo::*refOf, int key
   return false;
 }
 
-// An instance read that found nothing: (self, key).
-int MissIndex(lua_State* L) {
+// An instance read or write that found no member: (self, key[, value]). `otherSide` names the
+// accessor table that would have served the opposite access, so a one-way property is reported as such.
+int MissAccess(lua_State* L, int ClassInfo::*otherSide, const char* onlyWay) {
   Box* box = ToBox(L, 1);
   if (box == nullptr) return luaL_error(L, "not a host object");
   if (box->Dead()) return luaL_error(L, "attempt to use a destroyed %s", box->cls->name.c_str());
   const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  if (ChainHas(L, box->cls, &ClassInfo::settersRef, 2)) {
-    return luaL_error(L, "property '%s' of %s is write-only", key, box->cls->name.c_str());
+  if (ChainHas(L, box->cls, otherSide, 2)) {
+    return luaL_error(L, "property '%s' of %s is %s", key, box->cls->name.c_str(), onlyWay);
   }
   return luaL_error(L, "%s has no member '%s'", box->cls->name.c_str(), key);
 }
 
-// An instance write that found no setter: (self, key, value).
+int MissIndex(lua_State* L) {
+  return MissAccess(L, &ClassInfo::settersRef, "write-only");
+}
+
 int MissNewIndex(lua_State* L) {
-  Box* box = ToBox(L, 1);
-  if (box == nullptr) return luaL_error(L, "not a host object");
-  if (box->Dead()) return luaL_error(L, "attempt to use a destroyed %s", box->cls->name.c_str());
-  const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  if (ChainHas(L, box->cls, &ClassInfo::gettersRef, 2)) {
-    return luaL_error(L, "property '%s' of %s is read-only", key, box->cls->name.c_str());
-  }
-  return luaL_error(L, "%s has no member '%s'", box->cls->name.c_str(), key);
+  return MissAccess(L, &ClassInfo::gettersRef, "read-only");
 }
 
 // Class table __index: static getters, then the base class table.
@@ -145,6 +142,17 @@ int NewRefTable(lua_State* L) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// The base class's metamethod `name` (its instance read or write chain), or nil for a class without a base.
+void PushBaseMetamethod(lua_State* L, const ClassInfo& cls, const char* name) {
+  if (cls.base == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.base->metatableRef);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
 // Rebuilds the instance __index/__newindex closures (after a base is set).
 void BuildAccessors(lua_State* L, StateCore& core, ClassInfo& cls) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);
@@ -153,26 +161,14 @@ void BuildAccessors(lua_State* L, StateCore& core, ClassInfo& cls) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, core.indexFactoryRef);
   lua_pushvalue(L, mt);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.gettersRef);
-  if (cls.base != nullptr) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.base->metatableRef);
-    lua_getfield(L, -1, "__index");
-    lua_remove(L, -2);
-  } else {
-    lua_pushnil(L);
-  }
+  PushBaseMetamethod(L, cls, "__index");
   lua_pushcfunction(L, &MissIndex);
   lua_call(L, 4, 1);
   lua_setfield(L, mt, "__index");
 
   lua_rawgeti(L, LUA_REGISTRYINDEX, core.newIndexFactoryRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.settersRef);
-  if (cls.base != nullptr) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.base->metatableRef);
-    lua_getfield(L, -1, "__newindex");
-    lua_remove(L, -2);
-  } else {
-    lua_pushnil(L);
-  }
+  PushBaseMetamethod(L, cls, "__newindex");
   lua_pushcfunction(L, &MissNewIndex);
   lua_call(L, 3, 1);
   lua_setfield(L, mt, "__newindex");

@@ -180,6 +180,19 @@ TEST_F(LuaClassTest, OneUserdataPerObject) {
   EXPECT_TRUE(Lua("assert(a ~= o)"));
 }
 
+TEST_F(LuaClassTest, ToStringCanBeReplacedPerClass) {
+  lua::ClassBuilder<Animal>(state, "Zoo.Animal").ToString([](const Animal& a) {
+    return "animal with " + std::to_string(a.legs) + " legs";
+  });
+  Animal a;
+  a.legs = 3;
+  lua::Push(state.L(), &a);
+  lua_setglobal(state.L(), "a");
+  EXPECT_TRUE(Lua("assert(tostring(a) == 'animal with 3 legs', tostring(a))")) << lastError;
+  // Other classes keep the default form.
+  EXPECT_TRUE(Lua("assert(tostring(Counter()):find('^ZuFramework.Counter: '))")) << lastError;
+}
+
 TEST_F(LuaClassTest, UnrelatedObjectAtTheSameAddressGetsItsOwnUserdata) {
   struct Outer {
     Counter inner;  // first member: same address as the Outer
@@ -286,6 +299,7 @@ TEST_F(LuaClassTest, DestroyedEngineObjectReadsAsMissing) {
   EXPECT_EQ(received, nullptr);
   // 2: the base script's is-null helper says true.
   EXPECT_TRUE(Lua("assert(IsNull(probe) == true and IsNull(nil) == true)")) << lastError;
+  EXPECT_TRUE(Lua("assert(tostring(probe) == 'Engine.Probe: destroyed', tostring(probe))")) << lastError;
   // 3: member access raises a clear error.
   for (const char* access :
        {"probe:Hit()", "local h = probe.hits", "probe.hits = 2", "local x = probe.other"}) {

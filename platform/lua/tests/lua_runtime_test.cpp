@@ -53,8 +53,8 @@ TEST_F(LuaRuntimeTest, LooperFiresFixedUpdateBeatOncePerFixedStep) {
   go->AddComponent<lua::LuaLooper>()->SetState(&state);
   auto* counter = go->AddComponent<FixedCounter>();
   engine.SetTimeScale(0.5);
-  engine.RunFrames(7, 0.05);  // not a multiple of the 0.02 s fixed step
-  EXPECT_GT(counter->steps, 0);
+  engine.RunFrames(7, 0.05);     // not a multiple of the 0.02 s fixed step
+  EXPECT_EQ(counter->steps, 8);  // 7 x 0.025 s = 0.175 s of game time holds eight 0.02 s steps
   EXPECT_EQ(Global("fixed"), counter->steps);
   EXPECT_EQ(Global("updates"), 7);
   EXPECT_EQ(Global("lates"), 7);

@@ -1,7 +1,12 @@
 // The wire-format helpers: pb.buffer, pb.slice, pb.pack/pb.unpack, pb.conv, pb.io and the hex helpers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixtures/temp_folder.h"
@@ -197,6 +202,61 @@ TEST_F(PbWireTest, IoDumpsAndReadsBinaryFiles) {
     local none, msg = io.read(missing)
     return { ok = ok, hex = pb.tohex(back), none = none == nil, msg = msg:find("none.bin") ~= nil })lua"),
             Table("{ok = true, hex = '00 01 FF', none = true, msg = true}"));
+}
+
+// Points standard input and output at files for as long as it lives.
+class StandardStreamsRedirect {
+ public:
+  StandardStreamsRedirect(const std::filesystem::path& in, const std::filesystem::path& out) {
+    std::fflush(stdout);
+    savedIn_ = dup(STDIN_FILENO);
+    savedOut_ = dup(STDOUT_FILENO);
+    int inFd = open(in.c_str(), O_RDONLY);
+    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ok_ = savedIn_ >= 0 && savedOut_ >= 0 && inFd >= 0 && outFd >= 0 && dup2(inFd, STDIN_FILENO) >= 0 &&
+          dup2(outFd, STDOUT_FILENO) >= 0;
+    if (inFd >= 0) close(inFd);
+    if (outFd >= 0) close(outFd);
+  }
+  ~StandardStreamsRedirect() {
+    std::fflush(stdout);
+    Restore(savedIn_, STDIN_FILENO);
+    Restore(savedOut_, STDOUT_FILENO);
+    std::clearerr(stdin);
+  }
+  StandardStreamsRedirect(const StandardStreamsRedirect&) = delete;
+  StandardStreamsRedirect& operator=(const StandardStreamsRedirect&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  static void Restore(int saved, int target) {
+    if (saved < 0) return;
+    dup2(saved, target);
+    close(saved);
+  }
+
+  int savedIn_ = -1;
+  int savedOut_ = -1;
+  bool ok_ = false;
+};
+
+TEST_F(PbWireTest, IoReadsStandardInputWithoutANameAndWritesStandardOutput) {
+  fixtures::TempFolder temp;
+  const std::filesystem::path in = temp.path() / "stdin.bin";
+  const std::filesystem::path out = temp.path() / "stdout.bin";
+  std::ofstream(in, std::ios::binary) << std::string("\0\1\xff\0", 4);
+  std::string got;
+  {
+    StandardStreamsRedirect redirect(in, out);
+    ASSERT_TRUE(redirect.ok());
+    got = lua.Run(R"lua(
+      local io = require "pb.io"
+      local data = io.read()
+      local ok = io.write("a\0", require("pb.buffer").new("b"))
+      return { hex = pb.tohex(data), ok = ok })lua");
+  }
+  EXPECT_EQ(got, Table("{hex = '00 01 FF 00', ok = true}"));
+  EXPECT_EQ(ReadFileBytes(out.string()), std::string("a\0b", 3));
 }
 
 }  // namespace
