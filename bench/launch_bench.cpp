@@ -4,10 +4,19 @@
 // as a process start would be.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assetpkg/asset_package.h"
 #include "client_app.h"
@@ -84,5 +93,61 @@ void BM_BootToMain(benchmark::State& state) {
 // The argument is the frame rate: between frames the run waits for real
 // input/output at most one frame's time, so boot time follows it.
 BENCHMARK(BM_BootToMain)->Arg(60)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same boot as a real process start: zu-client is spawned on the sample
+// content and the time is taken when its log shows the first "main" call.
+// The client is then stopped; its exit is not timed.
+void BM_ProcessStartToMain(benchmark::State& state) {
+  const fs::path& content = SampleContent();
+  for (auto _ : state) {
+    fixtures::TempFolder data;
+    const std::string contentArg = content.string();
+    const std::string dataArg = data.path().string();
+    std::vector<std::string> args = {ZU_CLIENT,         "--content", contentArg, "--data",       dataArg,
+                                     "--virtual-clock", "--fps",     "1000",     "--frame-pace", "0",
+                                     "--seconds",       "60"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) {
+      state.SkipWithError("pipe failed");
+      break;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, ZU_CLIENT, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    bool seen = false;
+    std::string log;
+    char buffer[4096];
+    while (spawned == 0 && !seen) {
+      pollfd fd{out[0], POLLIN, 0};
+      if (poll(&fd, 1, 10000) <= 0) break;  // capped: a hung client ends the wait
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      log.append(buffer, static_cast<std::size_t>(n));
+      seen = log.find("[sample] main #1") != std::string::npos;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    if (spawned == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(out[0]);
+    if (!seen) {
+      state.SkipWithError("main did not run");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ProcessStartToMain)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

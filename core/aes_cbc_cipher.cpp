@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace ZuFramework {
@@ -66,74 +67,20 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
 
 }  // namespace
 
+// The one-shot forms are one run of a fresh context.
 std::vector<uint8_t> AesCbcCipher::Encrypt(std::span<const uint8_t> plaintext, std::span<const uint8_t> key,
                                            std::span<const uint8_t> iv) {
-  CheckKeyAndIv(key, iv);
-  CipherCtx ctx = NewContext(true, key, iv);
-  // EVP_EncryptUpdate may write up to inl + block - 1 bytes; the final call one block.
-  std::vector<uint8_t> out(plaintext.size() + 2 * kBlockSize);
-  size_t written = 0;
-  for (size_t pos = 0; pos < plaintext.size(); pos += kMaxChunk) {
-    size_t n = std::min(kMaxChunk, plaintext.size() - pos);
-    int len = 0;
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &len, plaintext.data() + pos,
-                          static_cast<int>(n)) != 1) {
-      throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage("encryption failed"));
-    }
-    written += static_cast<size_t>(len);
-  }
-  int len = 0;
-  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &len) != 1) {
-    throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage("encryption failed"));
-  }
-  written += static_cast<size_t>(len);
-  out.resize(written);
-  return out;
+  return AesCbcContext(AesCbcContext::Mode::Encrypt, key, iv).Run(plaintext);
 }
 
 std::vector<uint8_t> AesCbcCipher::Decrypt(std::span<const uint8_t> ciphertext, std::span<const uint8_t> key,
                                            std::span<const uint8_t> iv) {
-  CheckKeyAndIv(key, iv);
-  if (ciphertext.empty() || ciphertext.size() % kBlockSize != 0) {
-    throw CryptoError(CryptoError::Kind::BadCiphertextLength,
-                      "AES-CBC: ciphertext length must be a positive multiple of 16, got " +
-                          std::to_string(ciphertext.size()));
-  }
-  CipherCtx ctx = NewContext(false, key, iv);
-  // OpenSSL asks for inl + block bytes of room per update, whatever the
-  // plaintext turns out to be; the caller-facing overload hides that margin.
-  std::vector<uint8_t> out(ciphertext.size() + 2 * kBlockSize);
-  size_t written = 0;
-  for (size_t pos = 0; pos < ciphertext.size(); pos += kMaxChunk) {
-    size_t n = std::min(kMaxChunk, ciphertext.size() - pos);
-    int len = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out.data() + written, &len, ciphertext.data() + pos,
-                          static_cast<int>(n)) != 1) {
-      throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage("decryption failed"));
-    }
-    written += static_cast<size_t>(len);
-  }
-  int len = 0;
-  if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &len) != 1) {
-    ERR_clear_error();
-    throw CryptoError(CryptoError::Kind::BadPadding,
-                      "AES-CBC: bad padding (wrong key or damaged ciphertext)");
-  }
-  written += static_cast<size_t>(len);
-  out.resize(written);
-  return out;
+  return AesCbcContext(AesCbcContext::Mode::Decrypt, key, iv).Run(ciphertext);
 }
 
 size_t AesCbcCipher::Decrypt(std::span<const uint8_t> ciphertext, std::span<const uint8_t> key,
                              std::span<const uint8_t> iv, std::span<uint8_t> out) {
-  std::vector<uint8_t> plain = Decrypt(ciphertext, key, iv);
-  if (plain.size() > out.size()) {
-    throw CryptoError(CryptoError::Kind::OutputTooSmall,
-                      "AES-CBC: plaintext of " + std::to_string(plain.size()) +
-                          " bytes does not fit an output of " + std::to_string(out.size()));
-  }
-  if (!plain.empty()) std::memcpy(out.data(), plain.data(), plain.size());
-  return plain.size();
+  return AesCbcContext(AesCbcContext::Mode::Decrypt, key, iv).Run(ciphertext, out);
 }
 
 struct Md5::Context {
@@ -186,6 +133,96 @@ std::string Md5::ToHex(std::span<const uint8_t> bytes) {
     hex.push_back(kDigits[b & 0xf]);
   }
   return hex;
+}
+
+// ---- AesCbcContext
+
+struct AesCbcContext::Impl {
+  CipherCtx ctx;
+  std::array<uint8_t, AesCbcCipher::kIvSize> iv{};
+  // Decrypted bytes land here first: OpenSSL asks for a block more room than
+  // the plaintext needs, and `out` must stay untouched when padding is bad.
+  std::vector<uint8_t> scratch;
+};
+
+AesCbcContext::AesCbcContext(Mode mode, std::span<const uint8_t> key, std::span<const uint8_t> iv)
+    : impl_(std::make_unique<Impl>()), mode_(mode) {
+  CheckKeyAndIv(key, iv);
+  std::memcpy(impl_->iv.data(), iv.data(), iv.size());
+  impl_->ctx = NewContext(mode == Mode::Encrypt, key, iv);
+}
+
+AesCbcContext::~AesCbcContext() = default;
+
+size_t AesCbcContext::Run(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  constexpr size_t kBlock = AesCbcCipher::kBlockSize;
+  EVP_CIPHER_CTX* c = impl_->ctx.get();
+  // Only the IV is set again; the key schedule stays.
+  if (EVP_CipherInit_ex(c, nullptr, nullptr, nullptr, impl_->iv.data(), -1) != 1)
+    throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage("cannot reset the cipher"));
+  const char* failed = mode_ == Mode::Encrypt ? "encryption failed" : "decryption failed";
+  // Feeds `n` bytes in pieces OpenSSL's int lengths can take; returns what it wrote.
+  auto update = [&](uint8_t* target, const uint8_t* from, size_t n) {
+    size_t written = 0;
+    for (size_t pos = 0; pos < n; pos += kMaxChunk) {
+      int len = 0;
+      if (EVP_CipherUpdate(c, target + written, &len, from + pos,
+                           static_cast<int>(std::min(kMaxChunk, n - pos))) != 1)
+        throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage(failed));
+      written += static_cast<size_t>(len);
+    }
+    return written;
+  };
+
+  if (mode_ == Mode::Encrypt) {
+    const size_t need = AesCbcCipher::CiphertextSize(in.size());
+    if (out.size() < need) {
+      throw CryptoError(CryptoError::Kind::OutputTooSmall, "AES-CBC: ciphertext of " + std::to_string(need) +
+                                                               " bytes does not fit an output of " +
+                                                               std::to_string(out.size()));
+    }
+    // Whole blocks straight into `out` (OpenSSL writes exactly what it is
+    // given then); the tail and the padding through a two-block buffer.
+    const size_t whole = in.size() / kBlock * kBlock;
+    size_t written = update(out.data(), in.data(), whole);
+    std::array<uint8_t, 2 * kBlock> tail{};
+    size_t tailLen = update(tail.data(), in.data() + whole, in.size() - whole);
+    int finalLen = 0;
+    if (EVP_CipherFinal_ex(c, tail.data() + tailLen, &finalLen) != 1)
+      throw CryptoError(CryptoError::Kind::Backend, OpenSslMessage(failed));
+    tailLen += static_cast<size_t>(finalLen);
+    std::memcpy(out.data() + written, tail.data(), tailLen);
+    return written + tailLen;
+  }
+
+  if (in.empty() || in.size() % kBlock != 0) {
+    throw CryptoError(
+        CryptoError::Kind::BadCiphertextLength,
+        "AES-CBC: ciphertext length must be a positive multiple of 16, got " + std::to_string(in.size()));
+  }
+  std::vector<uint8_t>& scratch = impl_->scratch;
+  if (scratch.size() < in.size() + kBlock) scratch.resize(in.size() + kBlock);
+  size_t plain = update(scratch.data(), in.data(), in.size());
+  int finalLen = 0;
+  if (EVP_CipherFinal_ex(c, scratch.data() + plain, &finalLen) != 1) {
+    ERR_clear_error();
+    throw CryptoError(CryptoError::Kind::BadPadding,
+                      "AES-CBC: bad padding (wrong key or damaged ciphertext)");
+  }
+  plain += static_cast<size_t>(finalLen);
+  if (plain > out.size()) {
+    throw CryptoError(CryptoError::Kind::OutputTooSmall, "AES-CBC: plaintext of " + std::to_string(plain) +
+                                                             " bytes does not fit an output of " +
+                                                             std::to_string(out.size()));
+  }
+  if (plain > 0) std::memcpy(out.data(), scratch.data(), plain);
+  return plain;
+}
+
+std::vector<uint8_t> AesCbcContext::Run(std::span<const uint8_t> in) {
+  std::vector<uint8_t> out(mode_ == Mode::Encrypt ? AesCbcCipher::CiphertextSize(in.size()) : in.size());
+  out.resize(Run(in, std::span<uint8_t>(out)));
+  return out;
 }
 
 }  // namespace ZuFramework

@@ -84,4 +84,37 @@ class Md5 {
   std::unique_ptr<Context> ctx_;
 };
 
+// One keyed AES-CBC transform that keeps its OpenSSL context: the key
+// schedule is made once, and every Run starts afresh from the IV with nothing
+// pending. For a key used for many messages (the game-server packet cipher's
+// default key); the one-shot forms above make a new context per call.
+//
+//   AesCbcContext enc(AesCbcContext::Mode::Encrypt, key, iv);
+//   size_t n = enc.Run(plain, out);   // out needs CiphertextSize(plain.size()) bytes
+//
+// Failures raise CryptoError as above; decrypting succeeds whenever the
+// unpadded plaintext fits `out` and leaves `out` untouched on failure. Not
+// safe for concurrent use: one context, one thread at a time.
+class AesCbcContext {
+ public:
+  enum class Mode { Encrypt, Decrypt };
+
+  AesCbcContext(Mode mode, std::span<const uint8_t> key, std::span<const uint8_t> iv);
+  ~AesCbcContext();
+  AesCbcContext(const AesCbcContext&) = delete;
+  AesCbcContext& operator=(const AesCbcContext&) = delete;
+
+  Mode mode() const { return mode_; }
+
+  // Writes the result into `out` and returns its length.
+  size_t Run(std::span<const uint8_t> in, std::span<uint8_t> out);
+  // The whole result as a new array.
+  std::vector<uint8_t> Run(std::span<const uint8_t> in);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Mode mode_;
+};
+
 }  // namespace ZuFramework

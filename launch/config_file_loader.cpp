@@ -125,10 +125,7 @@ engine::Routine ConfigFileLoader::LoadManifestRoutine(LuaFunction onComplete) {
     }
   }
   const bool fromServer = IsRemoteUrl(*url);
-  StartLoadLog(*url, _manifestFileName);
-  engine::WebRequest request = engine::WebRequest::Get(*url);
-  request.SetTimeout(_requestTimeout);
-  request.Send();
+  engine::WebRequest request = StartLoad(*url, _manifestFileName);
   co_await request;
   if (!request.error().empty()) {
     Log().Error(request.error());
@@ -219,10 +216,7 @@ engine::Routine ConfigFileLoader::DownloadFile(std::string key, std::string file
   AddLoading(1);
   bool fallBack = true;
   if (std::optional<std::string> url = GetFileURL(key, fileName)) {
-    StartLoadLog(*url, fileName);
-    engine::WebRequest request = engine::WebRequest::Get(*url);
-    request.SetTimeout(_requestTimeout);
-    request.Send();
+    engine::WebRequest request = StartLoad(*url, fileName);
     co_await request;
     if (!request.error().empty()) {
       Log().Warn("Download remote config[" + fileName + "] filed. Error: " + request.error());
@@ -250,10 +244,7 @@ engine::Routine ConfigFileLoader::DownloadLocalFile(std::string key, std::string
   if (!url) {
     LuaFunctionHelper::Call(callback, name);
   } else {
-    StartLoadLog(*url, fileName);
-    engine::WebRequest request = engine::WebRequest::Get(*url);
-    request.SetTimeout(_requestTimeout);
-    request.Send();
+    engine::WebRequest request = StartLoad(*url, fileName);
     co_await request;
     if (!request.error().empty()) {
       Log().Warn("Download local config[" + fileName + "] filed. Error: " + request.error());
@@ -364,7 +355,15 @@ bool ConfigFileLoader::IsRemoteUrl(std::string_view url) const {
   return !_rootURL.empty() && url.starts_with(_rootURL);
 }
 
-void ConfigFileLoader::StartLoadLog(const std::string& url, const std::string& fileName) const {
+engine::WebRequest ConfigFileLoader::StartLoad(const std::string& url, const std::string& fileName) const {
+  LoadLog(url, fileName);
+  engine::WebRequest request = engine::WebRequest::Get(url);
+  request.SetTimeout(_requestTimeout);
+  request.Send();
+  return request;
+}
+
+void ConfigFileLoader::LoadLog(const std::string& url, const std::string& fileName) const {
   if (GameSettings::IsRelease()) return;
   if (url.starts_with(_streamingAssetsURL)) {
     Log().Info(ZuLogValues{"Load config from streamingAssetsPath:", fileName});

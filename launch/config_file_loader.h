@@ -21,6 +21,7 @@
 
 #include "core/zu_component.h"
 #include "engine/routine.h"
+#include "engine/web_request.h"
 #include "lua/lua_ref.h"
 
 namespace ZuFramework {
@@ -108,7 +109,10 @@ class ConfigFileLoader : public ZuComponent {
   // what would end or change its path; a bare path is used as it stands).
   static std::string LocalUrl(const std::string& folderUrl, const std::string& fileName);
   bool IsRemoteUrl(std::string_view url) const;
-  void StartLoadLog(const std::string& url, const std::string& fileName) const;
+  // Logs where the file comes from (not in release builds) and sends a GET
+  // with the load time-out.
+  engine::WebRequest StartLoad(const std::string& url, const std::string& fileName) const;
+  void LoadLog(const std::string& url, const std::string& fileName) const;
   void DeleteUnusedFiles(const std::vector<std::string>& names, const std::vector<std::string>& keptFiles);
   void OnComplete(bool success);
   void Dispose();

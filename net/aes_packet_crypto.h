@@ -10,6 +10,7 @@
 //   ByteArray digest = AESPacketCrypto::Md5Encode16("text");                        // raw 16 bytes
 //
 // Failures raise CryptoError (core/aes_cbc_cipher.h) and pass out unchanged.
+// Transforms are AesCbcContext objects (core/aes_cbc_cipher.h).
 // Main thread only: the cached transforms and script buffers are shared.
 #pragma once
 
@@ -25,25 +26,6 @@
 #include "net/net_bytes.h"
 
 namespace ZuFramework {
-
-// One keyed AES-CBC transform: the key schedule is made once, every Run
-// starts afresh from the IV.
-class AesCbcTransform {
- public:
-  AesCbcTransform(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv);
-  ~AesCbcTransform();
-  AesCbcTransform(const AesCbcTransform&) = delete;
-  AesCbcTransform& operator=(const AesCbcTransform&) = delete;
-
-  // Writes the result into out and returns its length. Encrypting needs room
-  // for the padded ciphertext; decrypting succeeds whenever the plaintext fits.
-  std::size_t Run(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
-
- private:
-  struct Context;
-  std::unique_ptr<Context> ctx_;
-  bool encrypt_;
-};
 
 class AESPacketCrypto {
  public:
@@ -77,13 +59,13 @@ class AESPacketCrypto {
 
   // Build one transform for the key text; a key the cipher cannot use is
   // logged as a warning (never the key itself) and gives none.
-  static std::unique_ptr<AesCbcTransform> _CreateEncryptor(std::string_view key);
-  static std::unique_ptr<AesCbcTransform> _CreateDecryptor(std::string_view key);
+  static std::unique_ptr<AesCbcContext> _CreateEncryptor(std::string_view key);
+  static std::unique_ptr<AesCbcContext> _CreateDecryptor(std::string_view key);
 
   static IZuLogger& s_logger();
 
  private:
-  static std::unique_ptr<AesCbcTransform> Create(bool encrypt, std::string_view key);
+  static std::unique_ptr<AesCbcContext> Create(bool encrypt, std::string_view key);
 };
 
 }  // namespace ZuFramework

@@ -48,6 +48,8 @@ class SocketClient : public INetStreamClientImpl, public std::enable_shared_from
   const std::string& serverIP() const { return _serverIP; }
   int serverPort() const { return _serverPort; }
   const std::optional<boost::asio::ip::address>& serverIPAddress() const { return _serverIPAddress; }
+  // Whether this transport holds an open socket (for tests and tools).
+  bool socketOpen() const { return _tcpClient && _tcpClient->is_open(); }
 
  private:
   using Socket = boost::asio::ip::tcp::socket;

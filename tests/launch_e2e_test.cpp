@@ -47,7 +47,7 @@ using fixtures::WriteFile;
 
 constexpr const char* kMainScript = R"(
 local function trace(text) ZuFramework.ZuLoggerInterface.Log(2, "[trace] " .. text) end
-trace("zu_main base=" .. tostring(UpdateBeat ~= nil))
+trace("zu_main base=" .. tostring(UpdateBeat ~= nil) .. (probe and " " .. probe() or ""))
 E2E = E2E or { runs = 0 }
 function DestroyGame() trace("DestroyGame") end
 function OnApplicationPause(paused) trace("pause " .. tostring(paused)) end
@@ -115,13 +115,24 @@ struct RestartProbe : ZuComponent {
   static inline bool s_throw = false;
 };
 
+// What the entry script sees when it runs: how many built-in configuration
+// files are known and how often the patch manager was initialised.
+int ProbeState(lua_State* L) {
+  const std::string state =
+      "config=" + std::to_string(ConfigFileLoader::Instance()->originConfigDict().size()) +
+      " patch=" + std::to_string(PatchManager::Instance()->initializeCount());
+  lua_pushlstring(L, state.data(), state.size());
+  return 1;
+}
+
 // The launch with the probe added after the table, so a test sees the
-// restart's component step.
+// restart's component step, and the entry script sees the global "probe".
 class ProbedLaunch : public ZuLaunchManager {
  public:
   void AddComponents() override {
     ZuLaunchManager::AddComponents();
     AddComponent<RestartProbe>();
+    LuaManager::Instance()->LuaState()->RegisterGlobal("probe", &ProbeState);
   }
 };
 
@@ -241,10 +252,12 @@ TEST_F(LaunchEndToEnd, WakesTheTableInOrderAndRunsTheScriptsAfterTheConfiguratio
   ASSERT_EQ(onObject.size(), launch->ComponentList().size());
   for (std::size_t i = 0; i < onObject.size(); ++i) EXPECT_EQ(onObject[i], launch->ComponentList()[i].Get());
 
-  // The base script ran before the entry script, which ran once before "main".
+  // The base script ran before the entry script, which ran once before "main",
+  // both after the built-in configuration list (the manifest's name and
+  // "Items") was read.
   auto trace = Trace();
   ASSERT_GE(trace.size(), 2u);
-  EXPECT_EQ(trace[0], "zu_main base=true");
+  EXPECT_EQ(trace[0], "zu_main base=true config=2 patch=0");
   EXPECT_EQ(trace[1], "main 1");
   EXPECT_FALSE(ConfigFileLoader::Instance()->originConfigDict().empty());
   EXPECT_NE(engine::GameObject::Find("Native"), nullptr);
@@ -352,8 +365,10 @@ TEST_F(LaunchEndToEnd, RestartGameRunsTheFiveStepsInOrder) {
   ASSERT_TRUE(RunUntilTrace("main 2"));
   auto trace = Trace();
   std::vector<std::string> tail(trace.end() - 4, trace.end());
+  // Bundles forgotten, "DestroyGame", the components, the patch manager's
+  // initialisation, then the entry script and "main" again.
   EXPECT_EQ(tail, (std::vector<std::string>{"DestroyGame", "restart-components bundles=0 patch=0",
-                                            "zu_main base=true", "main 2"}));
+                                            "zu_main base=true config=2 patch=1", "main 2"}));
   EXPECT_EQ(PatchManager::Instance()->initializeCount(), 1);
 }
 
@@ -382,8 +397,15 @@ TEST_F(LaunchEndToEnd, TwoQuickRestartsRunOneAfterTheOther) {
   ASSERT_TRUE(RunUntilTrace("main 3"));
   std::vector<std::string> steps;
   for (const auto& line : Trace())
-    if (line == "DestroyGame" || line.starts_with("main ")) steps.push_back(line);
-  EXPECT_EQ(steps, (std::vector<std::string>{"main 1", "DestroyGame", "main 2", "DestroyGame", "main 3"}));
+    if (line == "DestroyGame" || line.starts_with("main ") || line.starts_with("restart-components") ||
+        line.starts_with("zu_main"))
+      steps.push_back(line);
+  // Each restart runs all its steps before the next one starts.
+  EXPECT_EQ(steps, (std::vector<std::string>{"zu_main base=true config=2 patch=0", "main 1", "DestroyGame",
+                                             "restart-components bundles=0 patch=0",
+                                             "zu_main base=true config=2 patch=1", "main 2", "DestroyGame",
+                                             "restart-components bundles=0 patch=1",
+                                             "zu_main base=true config=2 patch=2", "main 3"}));
   EXPECT_EQ(PatchManager::Instance()->initializeCount(), 2);
 }
 

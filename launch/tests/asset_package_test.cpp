@@ -122,6 +122,17 @@ class AssetPackageHelperTest : public testing::LoggerStateTest {
   bool Wait(const char* calls, int n, double cap = 10) {
     return engine_.TickUntil([&] { return Global<int>(calls) >= n; }, cap);
   }
+  // The server holds a newer package; its changed manifests are fetched, so
+  // size queries see the changed files.
+  void FetchUpdatedManifests() {
+    std::string versions = ServeUpdate();
+    auto check = assetpkg::AssetPackage::CheckUpdate(server_.Url("/pkg/versions.txt"),
+                                                     assetpkg::ContentHash(versions));
+    ASSERT_TRUE(engine_.TickUntil([&] { return check->isDone(); }, 10));
+    auto manifests = check->DownloadAsync();
+    ASSERT_TRUE(engine_.TickUntil([&] { return manifests->isDone(); }, 10));
+    ASSERT_TRUE(manifests->succeeded()) << manifests->error();
+  }
   std::string ServeUpdate() {
     Files remote = builtInFiles_;
     remote["Game/b.lua"] = "return 2";
@@ -221,13 +232,7 @@ TEST_F(AssetPackageHelperTest, CheckUpdateReportsTrueAndTheCheckOrFalseAlone) {
 }
 
 TEST_F(AssetPackageHelperTest, SizeQueriesReportTheirOperationAndIgnoreRecursion) {
-  std::string versions = ServeUpdate();
-  auto check =
-      assetpkg::AssetPackage::CheckUpdate(server_.Url("/pkg/versions.txt"), assetpkg::ContentHash(versions));
-  ASSERT_TRUE(engine_.TickUntil([&] { return check->isDone(); }, 10));
-  auto manifests = check->DownloadAsync();
-  ASSERT_TRUE(engine_.TickUntil([&] { return manifests->isDone(); }, 10));
-  ASSERT_TRUE(manifests->succeeded()) << manifests->error();
+  ASSERT_NO_FATAL_FAILURE(FetchUpdatedManifests());
 
   state_.DoString("SIZES = {}; function sized(ok, op) SIZES[#SIZES + 1] = ok and op.totalSize or -1 end");
   engine::ConsoleCapture console(false);
@@ -246,12 +251,7 @@ TEST_F(AssetPackageHelperTest, SizeQueriesReportTheirOperationAndIgnoreRecursion
 }
 
 TEST_F(AssetPackageHelperTest, DownloadReportsProgressThenTrueAndTheDownload) {
-  std::string versions = ServeUpdate();
-  auto check =
-      assetpkg::AssetPackage::CheckUpdate(server_.Url("/pkg/versions.txt"), assetpkg::ContentHash(versions));
-  ASSERT_TRUE(engine_.TickUntil([&] { return check->isDone(); }, 10));
-  auto manifests = check->DownloadAsync();
-  ASSERT_TRUE(engine_.TickUntil([&] { return manifests->isDone(); }, 10));
+  ASSERT_NO_FATAL_FAILURE(FetchUpdatedManifests());
   auto size = assetpkg::AssetPackage::GetDownloadSizeWithManifest("lua");
   ASSERT_TRUE(size->succeeded());
 
@@ -270,12 +270,7 @@ TEST_F(AssetPackageHelperTest, DownloadReportsProgressThenTrueAndTheDownload) {
 }
 
 TEST_F(AssetPackageHelperTest, FailedDownloadReportsFalseAlone) {
-  std::string versions = ServeUpdate();
-  auto check =
-      assetpkg::AssetPackage::CheckUpdate(server_.Url("/pkg/versions.txt"), assetpkg::ContentHash(versions));
-  ASSERT_TRUE(engine_.TickUntil([&] { return check->isDone(); }, 10));
-  auto manifests = check->DownloadAsync();
-  ASSERT_TRUE(engine_.TickUntil([&] { return manifests->isDone(); }, 10));
+  ASSERT_NO_FATAL_FAILURE(FetchUpdatedManifests());
   auto size = assetpkg::AssetPackage::GetDownloadSizeWithManifest("lua");
   server_.SetFault("/pkg/files/Game/b.lua", fixtures::Fault::Status(404));
   helper_->DownloadAsync(size, Fn("cb"), nullptr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,6 +84,15 @@ class ConfigFileLoaderTest : public ::testing::Test {
 
   void ServeManifest(const std::string& name, const std::string& json) {
     WriteFile(serverRoot.path() / "Config" / name, json);
+  }
+
+  // The server's manifest names "A_r2.bytes" for "A" (served with the given
+  // bytes, or missing) and the loader has read it.
+  void LoadRemoteManifestForA(const std::optional<std::string>& bytes) {
+    ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
+    if (bytes) WriteFile(serverRoot.path() / "Config/A_r2.bytes", *bytes);
+    UseServer("ConfigManifest_r2.json");
+    LoadManifest();
   }
 
   lua::LuaFunctionPtr Fn(const char* name) { return lua->GetFunction(name); }
@@ -240,10 +250,7 @@ TEST_F(ConfigFileLoaderTest, ManifestNameThatLeavesTheFolderFallsBackToTheBuiltI
 
 TEST_F(ConfigFileLoaderTest, BatchReportsFalseWhenANameIsMissingFromTheManifest) {
   Initialize();
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  WriteFile(serverRoot.path() / "Config/A_r2.bytes", "A remote");
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA("A remote");
   engine::ConsoleCapture capture(false);
   RunRemoteBatch({"A", "B"});
   auto files = Files();
@@ -257,9 +264,7 @@ TEST_F(ConfigFileLoaderTest, BatchReportsFalseWhenANameIsMissingFromTheManifest)
 
 TEST_F(ConfigFileLoaderTest, FailedServerFetchFallsBackToTheBuiltInCopy) {
   Initialize();
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA(std::nullopt);
   engine::ConsoleCapture capture(false);
   RunRemoteBatch({"A"});
   auto files = Files();
@@ -274,10 +279,7 @@ TEST_F(ConfigFileLoaderTest, FailedServerFetchFallsBackToTheBuiltInCopy) {
 
 TEST_F(ConfigFileLoaderTest, EmptyServerFileFallsBackToTheBuiltInCopy) {
   Initialize();
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  WriteFile(serverRoot.path() / "Config/A_r2.bytes", "");
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA("");
   engine::ConsoleCapture capture(false);
   RunRemoteBatch({"A"});
   EXPECT_EQ(Files()[0].data, "A built-in");
@@ -299,10 +301,7 @@ TEST_F(ConfigFileLoaderTest, FileNamedAsItsBuiltInCopyIsReadThereAndNotSaved) {
 
 TEST_F(ConfigFileLoaderTest, FetchedFileIsSavedAndTheNextBatchReadsItLocally) {
   Initialize();
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  WriteFile(serverRoot.path() / "Config/A_r2.bytes", std::string("A\0remote", 8));
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA(std::string("A\0remote", 8));
   RunRemoteBatch({"A"});
   RunRemoteBatch({"A"});
   auto files = Files();
@@ -312,6 +311,11 @@ TEST_F(ConfigFileLoaderTest, FetchedFileIsSavedAndTheNextBatchReadsItLocally) {
   EXPECT_EQ(files[1].data, std::string("A\0remote", 8));
   EXPECT_EQ(fixtures::ReadFile(Saved("A_r2.bytes")), std::string("A\0remote", 8));
   EXPECT_EQ(server->Hits("/Config/A_r2.bytes"), 1);
+  // Saved through a temporary file that is gone once the copy is whole.
+  std::vector<std::string> inFolder;
+  for (const auto& entry : fs::directory_iterator(Saved(""))) inFolder.push_back(entry.path().filename());
+  std::sort(inFolder.begin(), inFolder.end());
+  EXPECT_EQ(inFolder, (std::vector<std::string>{"A_r2.bytes", "ConfigManifest_r2.json"}));
 }
 
 // Names the manifest may give: saved under the plain name, fetched from the
@@ -473,10 +477,7 @@ TEST_F(ConfigFileLoaderTest, LocalCopyThatCannotBeReadGivesAnEmptyFile) {
 
 TEST_F(ConfigFileLoaderTest, SecondBatchSilencesTheFirst) {
   Initialize();
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  WriteFile(serverRoot.path() / "Config/A_r2.bytes", "A remote");
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA("A remote");
   server->SetFault("/Config/A_r2.bytes", fixtures::Fault::GateAfter(0));
   loader->LoadConfigs({"A"}, false, Fn("onDoneAgain"), Fn("onFile"));
   ASSERT_TRUE(server->WaitUntilHeld("/Config/A_r2.bytes"));
@@ -494,10 +495,7 @@ TEST_F(ConfigFileLoaderTest, SecondBatchSilencesTheFirst) {
 TEST_F(ConfigFileLoaderTest, RestartReleasesTheBatchCallbacks) {
   Initialize();
   server->SetFault("/Config/A_r2.bytes", fixtures::Fault::GateAfter(0));
-  ServeManifest("ConfigManifest_r2.json", R"({"A.bytes": "A_r2.bytes"})");
-  WriteFile(serverRoot.path() / "Config/A_r2.bytes", "A remote");
-  UseServer("ConfigManifest_r2.json");
-  LoadManifest();
+  LoadRemoteManifestForA("A remote");
   auto onDone = Fn("onDoneAgain");
   auto onFile = Fn("onFile");
   loader->LoadConfigs({"A"}, false, onDone, onFile);

@@ -61,6 +61,53 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
   return true;
 }
 
+void ShutDownAll(std::mutex& mutex, const std::vector<int>& fds) {
+  std::lock_guard lock(mutex);
+  for (int fd : fds) ::shutdown(fd, SHUT_RDWR);
+}
+
+// Stops a server: no more accepts, every connection shut down, every worker
+// joined (each closes its own connection).
+void StopServer(std::atomic<bool>& stopping, int listenFd, std::thread& acceptor, std::mutex& mutex,
+                const std::vector<int>& fds, std::vector<std::thread>& workers) {
+  stopping = true;
+  ::shutdown(listenFd, SHUT_RDWR);
+  acceptor.join();
+  ::close(listenFd);
+  ShutDownAll(mutex, fds);
+  std::vector<std::thread> joined;
+  {
+    std::lock_guard lock(mutex);
+    joined.swap(workers);
+  }
+  for (auto& t : joined) t.join();
+}
+
+// Accepts until the server stops; each connection gets TCP_NODELAY and a
+// worker thread running `serve` (or is closed at once with closeOnAccept).
+template <class Serve>
+void AcceptUntilStopped(const std::atomic<bool>& stopping, int listenFd, std::atomic<int>& accepted,
+                        bool closeOnAccept, std::mutex& mutex, std::vector<int>& fds,
+                        std::vector<std::thread>& workers, Serve serve) {
+  while (!stopping) {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (stopping) return;
+      continue;
+    }
+    ++accepted;
+    if (closeOnAccept) {
+      ::close(fd);
+      continue;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard lock(mutex);
+    fds.push_back(fd);
+    workers.emplace_back([serve, fd] { serve(fd); });
+  }
+}
+
 }  // namespace
 
 // ---- TcpEchoServer
@@ -72,17 +119,7 @@ TcpEchoServer::TcpEchoServer(bool ipv6, Mode mode, std::vector<std::uint8_t> gre
 }
 
 TcpEchoServer::~TcpEchoServer() {
-  stopping_ = true;
-  ::shutdown(listenFd_, SHUT_RDWR);
-  acceptor_.join();
-  ::close(listenFd_);
-  CloseConnections();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (auto& t : workers) t.join();
+  StopServer(stopping_, listenFd_, acceptor_, mutex_, fds_, workers_);
 }
 
 std::string TcpEchoServer::endpoint() const {
@@ -90,28 +127,12 @@ std::string TcpEchoServer::endpoint() const {
 }
 
 void TcpEchoServer::CloseConnections() {
-  std::lock_guard lock(mutex_);
-  for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+  ShutDownAll(mutex_, fds_);
 }
 
 void TcpEchoServer::AcceptLoop() {
-  while (!stopping_) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (stopping_) return;
-      continue;
-    }
-    ++accepted_;
-    if (mode_ == Mode::CloseOnAccept) {
-      ::close(fd);
-      continue;
-    }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::lock_guard lock(mutex_);
-    fds_.push_back(fd);
-    workers_.emplace_back([this, fd] { Serve(fd); });
-  }
+  AcceptUntilStopped(stopping_, listenFd_, accepted_, mode_ == Mode::CloseOnAccept, mutex_, fds_, workers_,
+                     [this](int fd) { Serve(fd); });
 }
 
 void TcpEchoServer::Serve(int fd) {
@@ -152,20 +173,7 @@ WsEchoServer::WsEchoServer(Options options) : options_(std::move(options)), impl
 }
 
 WsEchoServer::~WsEchoServer() {
-  stopping_ = true;
-  ::shutdown(listenFd_, SHUT_RDWR);
-  acceptor_.join();
-  ::close(listenFd_);
-  {
-    std::lock_guard lock(mutex_);
-    for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
-  }
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (auto& t : workers) t.join();
+  StopServer(stopping_, listenFd_, acceptor_, mutex_, fds_, workers_);
 }
 
 std::string WsEchoServer::url(const std::string& host) const {
@@ -174,19 +182,8 @@ std::string WsEchoServer::url(const std::string& host) const {
 }
 
 void WsEchoServer::AcceptLoop() {
-  while (!stopping_) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (stopping_) return;
-      continue;
-    }
-    ++accepted_;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::lock_guard lock(mutex_);
-    fds_.push_back(fd);
-    workers_.emplace_back([this, fd] { Serve(fd); });
-  }
+  AcceptUntilStopped(stopping_, listenFd_, accepted_, false, mutex_, fds_, workers_,
+                     [this](int fd) { Serve(fd); });
 }
 
 namespace {

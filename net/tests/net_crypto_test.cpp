@@ -2,7 +2,13 @@
 // output limits and the MD5 helper.
 #include <gtest/gtest.h>
 
+#include "core/register_types.h"
+#include "core/zu_context.h"
+#include "di/container.h"
+#include "di/register_types.h"
 #include "net/aes_packet_crypto.h"
+#include "net/net_stream_setting.h"
+#include "net/register_types.h"
 #include "test_helpers.h"
 
 namespace ZuFramework {
@@ -162,6 +168,52 @@ TEST_F(AESPacketCryptoTest, Md5Encode16GivesTheRawDigest) {
     EXPECT_EQ(digest.size(), 16u);
     EXPECT_EQ(Hex(digest), hex) << text;
   }
+}
+
+TEST_F(AESPacketCryptoTest, AKeptContextStartsAfreshEveryRunAndMatchesTheOneShotForm) {
+  const ByteArray key = Bytes("0123456789abcdefGHIJKLMN");
+  const ByteArray iv(key.begin(), key.begin() + 16);
+  AesCbcContext enc(AesCbcContext::Mode::Encrypt, key, iv);
+  AesCbcContext dec(AesCbcContext::Mode::Decrypt, key, iv);
+  for (std::size_t size : {0, 5, 16, 1000, 65535}) {
+    ByteArray plain(size);
+    for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
+    const ByteArray once = AesCbcCipher::Encrypt(plain, key, iv);
+    EXPECT_EQ(enc.Run(plain), once) << size;
+    EXPECT_EQ(enc.Run(plain), once) << size << " (second run)";
+    EXPECT_EQ(dec.Run(once), plain) << size;
+  }
+  // A failed run leaves nothing pending for the next one.
+  EXPECT_THROW(dec.Run(ByteArray(32, 0)), CryptoError);
+  EXPECT_EQ(dec.Run(enc.Run(Bytes("after a failure"))), Bytes("after a failure"));
+  EXPECT_THROW(AesCbcContext(AesCbcContext::Mode::Encrypt, ByteArray(20, 1), iv), CryptoError);
+}
+
+// The default key comes from the settings document's section when no
+// start-up code set it.
+TEST_F(AESPacketCryptoTest, DefaultKeyIsReadFromTheSettingsSection) {
+  AESPacketCrypto::SetDefaultCryptoKey(std::nullopt);
+  di::TypeRegistry registry;
+  di::RegisterTypes(registry);
+  ZuFramework::RegisterTypes(registry);
+  Net::RegisterTypes(registry);
+  di::Container container(registry);
+  container.Bind<ZuNetStreamSetting>()
+      .FromMethod([](di::InjectContext&) {
+        auto setting = std::make_shared<ZuNetStreamSetting>();
+        setting->DefaultCryptoKey = "SettingsKey12345";
+        return setting;
+      })
+      .AsSingle();
+  {
+    ZuContext context;
+    context.Container = &container;
+    EXPECT_EQ(AESPacketCrypto::Encrypt(Bytes("payload"), std::nullopt),
+              AESPacketCrypto::Encrypt(Bytes("payload"), std::string("SettingsKey12345")));
+    EXPECT_FALSE(log.capture->Any("SettingsKey12345"));
+  }
+  ZuContext::ResetForTests();
+  AESPacketCrypto::SetDefaultCryptoKey(std::nullopt);  // drop the transforms built from the section
 }
 
 }  // namespace

@@ -17,14 +17,7 @@ namespace {
 class NetLuaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NetStreamClient::ResetClientIDSequenceForTests();
-    AESPacketCrypto::SetDefaultCryptoKey("TestDefaultKey16");
-    net = engine::GameObject::Create("Launch")->AddComponent<NetStreamClient>();
-    net->SetTransportFactory([this](ClientType type) -> std::shared_ptr<INetStreamClientImpl> {
-      if (type != ClientType::TCP && type != ClientType::WS) return nullptr;
-      transports.push_back(std::make_shared<nettest::RecordingTransport>());
-      return transports.back();
-    });
+    net = nettest::NewRecordedClient(transports);
     Net::RegisterLuaApi(state);
   }
   void TearDown() override { AESPacketCrypto::SetDefaultCryptoKey(std::nullopt); }

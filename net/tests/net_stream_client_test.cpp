@@ -19,15 +19,7 @@ using nettest::Bytes;
 class NetStreamClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NetStreamClient::ResetClientIDSequenceForTests();
-    AESPacketCrypto::SetDefaultCryptoKey("TestDefaultKey16");
-    net = engine::GameObject::Create("Launch")->AddComponent<NetStreamClient>();
-    net->SetTransportFactory([this](ClientType type) -> std::shared_ptr<INetStreamClientImpl> {
-      if (type != ClientType::TCP && type != ClientType::WS) return nullptr;
-      auto t = std::make_shared<RecordingTransport>();
-      transports.push_back(t);
-      return t;
-    });
+    net = nettest::NewRecordedClient(transports);
     net->onConnectStatusChangeDelegate = [this](int id, NetStreamStatus s) {
       events.push_back("status " + std::to_string(id) + " " + NetStreamStatusName(s));
     };
@@ -263,7 +255,8 @@ TEST_F(NetStreamClientTest, TheDrainGoesOnAfterACallbackError) {
 
 TEST_F(NetStreamClientTest, NothingIsWrittenBeforeConnectedAndAConnectionStartsWithAnEmptyQueue) {
   net->Send(Bytes("before any transport"), false);
-  EXPECT_TRUE(log.capture->Any("Send without a connection"));
+  EXPECT_EQ(log.capture->Count("[Warning]"), 1) << log.capture->All();
+  EXPECT_TRUE(log.capture->Any("Send without a connection: 20 bytes dropped"));
   EXPECT_EQ(net->pendingSends(), 0u);
   net->Connect(ClientType::TCP, "127.0.0.1:7001");
   net->Send(Bytes("while connecting"), false);

@@ -1,16 +1,24 @@
 // The stream client over its real transports against loopback servers: TCP
 // on 127.0.0.1 and ::1, WebSocket plain and over TLS.
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 
+#include "core/register_types.h"
+#include "core/zu_context.h"
+#include "di/container.h"
+#include "di/register_types.h"
 #include "echo_servers.h"
 #include "engine/engine.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/test_certificate.h"
 #include "net/aes_packet_crypto.h"
 #include "net/net_stream_client.h"
+#include "net/net_stream_setting.h"
+#include "net/register_types.h"
 #include "net/socket_client.h"
 #include "net/utility_endpoint.h"
 #include "net/web_socket_client.h"
@@ -115,6 +123,10 @@ TEST_F(TransportTest, TcpConnectTimesOutAfterThreeSecondsOfGameTime) {
       << log.capture->All();
   auto* client = dynamic_cast<SocketClient*>(net->currentTransport());
   ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->socketOpen());  // the attempt was closed, not left pending
+  engine.RunFor(5);
+  EXPECT_EQ(statuses.back().second, NetStreamStatus::ConnectError);
+  EXPECT_EQ(log.capture->Count("timeout"), 1);
 }
 
 TEST_F(TransportTest, TcpServerClosingTheConnectionIsAConnectError) {
@@ -137,6 +149,31 @@ TEST_F(TransportTest, TcpGarbageOrAnOversizedHeaderFromTheServerReachesNoScript)
     EXPECT_EQ(net->currentTransport(), nullptr);  // the transport was stopped
     EXPECT_EQ(statuses.back().second, NetStreamStatus::ConnectError);
     EXPECT_TRUE(log.capture->Any("invalid protocol"));
+  }
+}
+
+// With the cipher on, a frame that does not decipher (here a plain frame the
+// echo server sends back) is reported as a connection error on either
+// transport, and its payload reaches no script.
+TEST_F(TransportTest, ACipherErrorOnAReceivedFrameIsAConnectErrorOnBothTransports) {
+  nettest::TcpEchoServer tcp;
+  nettest::WsEchoServer ws(nettest::WsEchoServer::Options{});
+  for (auto [type, endpoint] :
+       {std::pair{ClientType::TCP, tcp.endpoint()}, std::pair{ClientType::WS, ws.url()}}) {
+    net->usingCrypt(true);
+    statuses.clear();
+    payloads.clear();
+    log.capture->Clear();
+    net->Connect(type, endpoint);
+    ASSERT_TRUE(WaitFor(NetStreamStatus::Connected)) << endpoint << log.capture->All();
+    PacketBuilder plain;
+    net->Send(plain.Build(Bytes("not enciphered"), 0, 14), true);
+    ASSERT_TRUE(WaitFor(NetStreamStatus::ConnectError)) << endpoint << log.capture->All();
+    engine.RunFrames(3);
+    EXPECT_TRUE(payloads.empty()) << endpoint;
+    EXPECT_TRUE(log.capture->Any("Connect error: AES-CBC")) << endpoint << log.capture->All();
+    EXPECT_EQ(statuses.back().second, NetStreamStatus::ConnectError) << endpoint;
+    net->Disconnect();
   }
 }
 
@@ -196,6 +233,13 @@ class WebSocketTest : public TransportTest {
     fixtures::WriteFile(path, pem);
     return path.string();
   }
+  static nettest::WsEchoServer::Options Tls(const std::string& certPem, const std::string& keyPem) {
+    nettest::WsEchoServer::Options o;
+    o.tls = true;
+    o.certPem = certPem;
+    o.keyPem = keyPem;
+    return o;
+  }
   fixtures::TempFolder temp;
   int files = 0;
 };
@@ -217,11 +261,7 @@ TEST_F(WebSocketTest, PlainFramesBothWaysOnIPv4AndIPv6WithTheCipherOnAndOff) {
 
 TEST_F(WebSocketTest, TlsFramesBothWaysWithATrustedCertificate) {
   auto cert = fixtures::TestCertificate::Make();
-  nettest::WsEchoServer::Options o;
-  o.tls = true;
-  o.certPem = cert.certPem;
-  o.keyPem = cert.keyPem;
-  nettest::WsEchoServer server(o);
+  nettest::WsEchoServer server(Tls(cert.certPem, cert.keyPem));
   WebSocketClient::SetTrustedCertificateFile(TrustFile(cert.certPem));
   for (std::string host : {"127.0.0.1", "localhost"}) {
     statuses.clear();
@@ -232,13 +272,36 @@ TEST_F(WebSocketTest, TlsFramesBothWaysWithATrustedCertificate) {
   }
 }
 
+TEST_F(WebSocketTest, TlsTrustsTheCertificateFileTheSettingsSectionNames) {
+  auto cert = fixtures::TestCertificate::Make();
+  nettest::WsEchoServer server(Tls(cert.certPem, cert.keyPem));
+  di::TypeRegistry registry;
+  di::RegisterTypes(registry);
+  ZuFramework::RegisterTypes(registry);
+  Net::RegisterTypes(registry);
+  di::Container container(registry);
+  const std::string trusted = TrustFile(cert.certPem);
+  container.Bind<ZuNetStreamSetting>()
+      .FromMethod([trusted](di::InjectContext&) {
+        auto setting = std::make_shared<ZuNetStreamSetting>();
+        setting->TrustedCertificateFile = trusted;
+        return setting;
+      })
+      .AsSingle();
+  {
+    ZuContext context;
+    context.Container = &container;
+    net->Connect(ClientType::WS, server.url());
+    ASSERT_TRUE(WaitFor(NetStreamStatus::Connected)) << log.capture->All();
+    RoundTrips(true);
+    net->Disconnect();
+  }
+  ZuContext::ResetForTests();
+}
+
 TEST_F(WebSocketTest, TlsWithAnUntrustedCertificateIsRefused) {
   auto cert = fixtures::TestCertificate::Make();
-  nettest::WsEchoServer::Options o;
-  o.tls = true;
-  o.certPem = cert.certPem;
-  o.keyPem = cert.keyPem;
-  nettest::WsEchoServer server(o);
+  nettest::WsEchoServer server(Tls(cert.certPem, cert.keyPem));
   net->Connect(ClientType::WS, server.url());
   ASSERT_TRUE(WaitFor(NetStreamStatus::ConnectError)) << log.capture->All();
   EXPECT_TRUE(payloads.empty());
@@ -246,11 +309,7 @@ TEST_F(WebSocketTest, TlsWithAnUntrustedCertificateIsRefused) {
 
 TEST_F(WebSocketTest, TlsWithAHostNameMismatchIsRefused) {
   auto cert = nettest::NamedCertificate::Make("game.example");
-  nettest::WsEchoServer::Options o;
-  o.tls = true;
-  o.certPem = cert.certPem;
-  o.keyPem = cert.keyPem;
-  nettest::WsEchoServer server(o);
+  nettest::WsEchoServer server(Tls(cert.certPem, cert.keyPem));
   WebSocketClient::SetTrustedCertificateFile(TrustFile(cert.certPem));  // trusted, but for another name
   net->Connect(ClientType::WS, server.url());
   ASSERT_TRUE(WaitFor(NetStreamStatus::ConnectError)) << log.capture->All();
@@ -287,14 +346,28 @@ TEST_F(WebSocketTest, AMessageLargerThanTheCacheIsAnError) {
   EXPECT_TRUE(payloads.empty());
 }
 
-TEST_F(WebSocketTest, GarbageInABinaryMessageStopsTheTransport) {
+// The echo server sends back what a raw send put out: garbage, or a header
+// announcing a frame larger than the receive cache.
+TEST_F(WebSocketTest, GarbageOrAnOversizedHeaderInABinaryMessageStopsTheTransport) {
+  ByteArray oversized{'K', 'X', 0x00, 0x00, 0x02, 0x00, 0, 0,
+                      0,   0,   0,    0,    0,    0,    0, 0};  // 131,072 bytes announced
   nettest::WsEchoServer server(nettest::WsEchoServer::Options{});
-  net->Connect(ClientType::WS, server.url());
-  ASSERT_TRUE(WaitFor(NetStreamStatus::Connected));
-  net->Send(Bytes("not a frame at all"), true);
-  ASSERT_TRUE(WaitFor(NetStreamStatus::ConnectError)) << log.capture->All();
-  EXPECT_EQ(net->currentTransport(), nullptr);
-  EXPECT_TRUE(payloads.empty());
+  for (const ByteArray& reply : {Bytes("not a frame at all"), oversized}) {
+    statuses.clear();
+    payloads.clear();
+    net->Connect(ClientType::WS, server.url());
+    ASSERT_TRUE(WaitFor(NetStreamStatus::Connected));
+    ByteArray stream = PacketBuilder().Build(Bytes("good first"), 0, 10);  // cut before the bad bytes
+    stream.insert(stream.end(), reply.begin(), reply.end());
+    net->Send(stream, true);
+    ASSERT_TRUE(WaitFor(NetStreamStatus::ConnectError)) << log.capture->All();
+    engine.RunFrames(3);
+    EXPECT_EQ(net->currentTransport(), nullptr);
+    EXPECT_TRUE(payloads.empty());  // the dropped transport's payloads are discarded
+    EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
+                            [](const auto& s) { return s.second == NetStreamStatus::ConnectError; }),
+              1);
+  }
 }
 
 TEST_F(WebSocketTest, ABadAddressFailsTheConnectCall) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_object.h"
+#include "net/aes_packet_crypto.h"
+#include "net/net_stream_client.h"
 #include "net/net_stream_client_impl.h"
 
 namespace nettest {
@@ -64,5 +67,28 @@ class RecordingTransport : public ZuFramework::INetStreamClientImpl {
   bool failSends = false;
   int ticks = 0;
 };
+
+// Makes `net` use a new recording transport for every TCP or WS connection,
+// appended to `made`; any other kind gets none ("invalid ClientType").
+inline void UseRecordingTransports(ZuFramework::NetStreamClient& net,
+                                   std::vector<std::shared_ptr<RecordingTransport>>& made) {
+  using ZuFramework::ClientType;
+  net.SetTransportFactory([&made](ClientType type) -> std::shared_ptr<ZuFramework::INetStreamClientImpl> {
+    if (type != ClientType::TCP && type != ClientType::WS) return nullptr;
+    made.push_back(std::make_shared<RecordingTransport>());
+    return made.back();
+  });
+}
+
+// A fresh NetStreamClient for a recording test: connection ids from 1, the
+// tests' default packet key, recording transports appended to `made`.
+inline ZuFramework::NetStreamClient* NewRecordedClient(
+    std::vector<std::shared_ptr<RecordingTransport>>& made) {
+  ZuFramework::NetStreamClient::ResetClientIDSequenceForTests();
+  ZuFramework::AESPacketCrypto::SetDefaultCryptoKey("TestDefaultKey16");
+  auto* net = engine::GameObject::Create("Launch")->AddComponent<ZuFramework::NetStreamClient>();
+  UseRecordingTransports(*net, made);
+  return net;
+}
 
 }  // namespace nettest

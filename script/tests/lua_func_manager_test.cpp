@@ -191,16 +191,26 @@ TEST_F(LuaFuncManagerTest, ScriptsRegisterAndPostThroughTheRegisteredClass) {
   EXPECT_EQ(Got(), (Lines{"s=true", "s=text"}));
 }
 
+// The thread that runs the test and the engine's frames.
+std::thread::id g_mainThread;
+int OnMainThread(lua_State* L) {
+  lua_pushboolean(L, std::this_thread::get_id() == g_mainThread);
+  return 1;
+}
+
 TEST_F(LuaFuncManagerTest, EightThreadsOfTenThousandEventsArriveInOrderInOneFrame) {
   LuaFuncManager* m = AddManager();
+  g_mainThread = std::this_thread::get_id();
+  state.RegisterGlobal("onMainThread", &OnMainThread);
   // Payload "<thread>:<index>" on the byte and text queues, true on the bool
   // queue; kinds cycle per index. The listener checks each thread's order per
-  // queue and that no queue comes back after a later one started.
+  // queue, that no queue comes back after a later one started and that every
+  // listener runs on the main thread.
   state.DoString(R"(
     COUNT, BAD, PHASE = 0, 0, 0
     LAST = {}
     local function check(kind, p)
-      if kind < PHASE then BAD = BAD + 1 end
+      if kind < PHASE or not onMainThread() then BAD = BAD + 1 end
       PHASE = kind
       COUNT = COUNT + 1
       if p == true then return end
