@@ -824,7 +824,9 @@ int Type(lua_State* L) {
 }
 
 // Pushes name, number, type, default, label, oneof name, oneof index (7 values; nils where none).
-void PushFieldInfo(lua_State* L, const gp::FieldDescriptor* f) {
+void PushFieldInfo(lua_State* L, const pbschema::Schema& schema, const gp::FieldDescriptor* f) {
+  // A string field is held as bytes in the pool (see Schema); report it as declared.
+  bool declared_string = schema.DeclaredString(f);
   lua_pushlstring(L, f->name().data(), f->name().size());
   lua_pushnumber(L, f->number());
   if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE) {
@@ -832,9 +834,11 @@ void PushFieldInfo(lua_State* L, const gp::FieldDescriptor* f) {
   } else if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_ENUM) {
     lua_pushstring(L, Dotted(f->enum_type()->full_name()).c_str());
   } else {
-    lua_pushstring(L, gp::FieldDescriptor::TypeName(f->type()));
+    lua_pushstring(L, declared_string ? "string" : gp::FieldDescriptor::TypeName(f->type()));
   }
-  if (f->has_default_value()) {
+  if (declared_string && f->has_default_value()) {
+    lua_pushlstring(L, f->default_value_string().data(), f->default_value_string().size());
+  } else if (f->has_default_value()) {
     gp::FieldDescriptorProto proto;
     f->CopyTo(&proto);
     lua_pushlstring(L, proto.default_value().data(), proto.default_value().size());
@@ -864,7 +868,7 @@ int Fields(lua_State* L) {
   if (const gp::Descriptor* d = st->schema.FindMessage(name)) {
     for (int i = 0; i < d->field_count(); ++i) {
       int first = lua_gettop(L) + 1;
-      PushFieldInfo(L, d->field(i));
+      PushFieldInfo(L, st->schema, d->field(i));
       AddRow(L, rows, first, 7, &count);
     }
     PushRowIter(L, rows, 7);
@@ -891,7 +895,7 @@ int Field(lua_State* L) {
                                        ? d->FindFieldByNumber(static_cast<int>(lua_tonumber(L, 2)))
                                        : d->FindFieldByName(ArgName(L, 2));
     if (f == nullptr) return 0;
-    PushFieldInfo(L, f);
+    PushFieldInfo(L, st->schema, f);
     return 7;
   }
   if (const gp::EnumDescriptor* e = st->schema.FindEnum(name)) {

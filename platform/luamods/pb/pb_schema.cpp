@@ -36,6 +36,48 @@ void CollectTypes(const gp::Descriptor* d, std::vector<std::string>* out) {
   for (int i = 0; i < d->enum_type_count(); ++i) out->push_back(d->enum_type(i)->full_name());
 }
 
+// Escapes every byte, the form a `bytes` default is written in.
+std::string OctalEscaped(const std::string& raw) {
+  static const char kDigits[] = "01234567";
+  std::string out;
+  out.reserve(raw.size() * 4);
+  for (unsigned char c : raw) {
+    out += '\\';
+    out += kDigits[c >> 6];
+    out += kDigits[(c >> 3) & 7];
+    out += kDigits[c & 7];
+  }
+  return out;
+}
+
+// Declares a string field `bytes`, keeping its default (a string default is raw text, a bytes default is
+// escaped), and notes its full name in `declared`.
+void StringToBytes(const std::string& scope, gp::FieldDescriptorProto* f, std::set<std::string>* declared) {
+  if (f->type() != gp::FieldDescriptorProto::TYPE_STRING) return;
+  f->set_type(gp::FieldDescriptorProto::TYPE_BYTES);
+  if (f->has_default_value()) f->set_default_value(OctalEscaped(f->default_value()));
+  declared->insert(scope.empty() ? f->name() : scope + "." + f->name());
+}
+
+void StringsToBytes(const std::string& scope, gp::DescriptorProto* m, std::set<std::string>* declared) {
+  std::string name = scope.empty() ? m->name() : scope + "." + m->name();
+  bool map_entry = m->options().map_entry();
+  for (auto& f : *m->mutable_field()) {
+    if (map_entry && f.number() == 1) continue;  // a map key cannot be bytes
+    StringToBytes(name, &f, declared);
+  }
+  for (auto& f : *m->mutable_extension()) StringToBytes(name, &f, declared);
+  for (auto& n : *m->mutable_nested_type()) StringsToBytes(name, &n, declared);
+}
+
+// The copy of `file` the pool is built from.
+gp::FileDescriptorProto ForPool(const gp::FileDescriptorProto& file, std::set<std::string>* declared) {
+  gp::FileDescriptorProto copy = file;
+  for (auto& f : *copy.mutable_extension()) StringToBytes(copy.package(), &f, declared);
+  for (auto& m : *copy.mutable_message_type()) StringsToBytes(copy.package(), &m, declared);
+  return copy;
+}
+
 }  // namespace
 
 struct Schema::Built {
@@ -46,7 +88,8 @@ struct Schema::Built {
   gp::DescriptorPool pool{&merged, &errors};
   // Declared after the pool: prototypes refer to its descriptors, so the factory goes first.
   gp::DynamicMessageFactory factory{&pool};
-  std::set<std::string> served;  // files whose types are visible
+  std::set<std::string> served;           // files whose types are visible
+  std::set<std::string> declared_string;  // full names of string fields held as bytes
   std::map<const gp::Descriptor*, bool> needs_check;
 };
 
@@ -85,7 +128,7 @@ bool Schema::Build(const std::vector<gp::FileDescriptorProto>& files, std::uniqu
     return ok;
   };
   for (size_t i = 0; i < files.size(); ++i) {
-    if (complete(i, 0)) built->db.Add(files[i]);
+    if (complete(i, 0)) built->db.Add(ForPool(files[i], &built->declared_string));
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (state[i] != 2) continue;
@@ -243,6 +286,10 @@ const gp::Descriptor* Schema::FindMessage(std::string_view name) const {
 const gp::EnumDescriptor* Schema::FindEnum(std::string_view name) const {
   const gp::EnumDescriptor* e = built_->pool.FindEnumTypeByName(std::string(StripDot(name)));
   return e != nullptr && Visible(e->file(), e->full_name()) ? e : nullptr;
+}
+
+bool Schema::DeclaredString(const gp::FieldDescriptor* f) const {
+  return f->type() == gp::FieldDescriptor::TYPE_BYTES && built_->declared_string.count(f->full_name());
 }
 
 bool Schema::NeedsInitCheck(const gp::Descriptor* d) {

@@ -8,6 +8,11 @@
 // A libprotobuf pool only grows, so every load that changes the set (a file loaded again, a file cleared)
 // builds a fresh pool from the kept files: the new schema serves at once. Descriptors handed out earlier
 // are invalid after a Load or Clear.
+//
+// Scripts expect a `string` field to carry any bytes (as `bytes` does; the two are the same on the wire),
+// while libprotobuf refuses invalid UTF-8 in proto3 strings. The pool is therefore built from copies of the
+// files in which every string field is declared `bytes`, except map keys, which cannot be bytes and stay
+// checked. Reports of a field's declared type and default go through DeclaredString.
 #pragma once
 
 #include <google/protobuf/descriptor.h>
@@ -45,6 +50,10 @@ class Schema {
   // Types of the loaded files; nullptr when unknown or hidden. Names with or without the leading '.'.
   const google::protobuf::Descriptor* FindMessage(std::string_view name) const;
   const google::protobuf::EnumDescriptor* FindEnum(std::string_view name) const;
+
+  // Whether `f` (a field of this pool) is declared `string` in its file, though the pool holds it as
+  // `bytes` so that it carries any bytes.
+  bool DeclaredString(const google::protobuf::FieldDescriptor* f) const;
 
   // Whether messages of `d` can lack a required field (a proto2 required field in it or in a message type
   // it holds), so that checking them is worth its cost.

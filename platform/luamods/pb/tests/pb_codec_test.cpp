@@ -313,6 +313,45 @@ TEST_F(PbCodecTest, RequiredFieldsAreChecked) {
       lua.Run("return pb.tohex(full)"));
 }
 
+// Scripts read a proto3 string field as whatever bytes it holds, valid UTF-8 or not.
+TEST_F(PbCodecTest, StringFieldsCarryInvalidUtf8BothWaysAndSilently) {
+  const std::string wire(
+      "\x72\x03"
+      "a\xff\xc3"  // f_string (14): a stray byte, a cut-short sequence
+      "\xaa\x01\x02"
+      "\xc0\x80"  // r_string (21): an overlong NUL
+      "\xaa\x01\x01"
+      "\x80"  //                a lone continuation byte
+      "\x82\x02\x05"
+      "\x08\x01\x12\x01\xfe",  // m_bool_str (32): true -> "\xfe"
+      22);
+  lua.SetBytes("wire", wire);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lua.Run(R"lua(
+    pb.option "no_default_values"
+    local t = pb.decode("zutest.AllTypes", wire)
+    again = pb.encode("zutest.AllTypes", t)
+    return { pb.tohex(t.f_string), pb.tohex(t.r_string[1]), pb.tohex(t.r_string[2]), #t.r_string,
+             pb.tohex(t.m_bool_str[true]) })lua"),
+            Table("{'61 FF C3', 'C0 80', '80', 2, 'FE'}"));
+  EXPECT_EQ(lua.GetBytes("again"), wire);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PbCodecTest, StringFieldsStillReportTheirDeclaredType) {
+  EXPECT_EQ(lua.Run("return {pb.field('zutest.AllTypes', 'f_string')}"),
+            Table("{'f_string', 14, 'string', nil, 'optional'}"));
+  EXPECT_EQ(lua.Run("return {pb.field('zutest.AllTypes', 'r_string')}"),
+            Table("{'r_string', 21, 'string', nil, 'repeated'}"));
+  EXPECT_EQ(lua.Run("return {pb.field('zutest.AllTypes', 'f_bytes')}"),
+            Table("{'f_bytes', 15, 'bytes', nil, 'optional'}"));
+  EXPECT_EQ(lua.Run("return {pb.field('zulegacy.Legacy', 'name')}"),
+            Table("{'name', 2, 'string', 'anon', 'optional'}"));
+  EXPECT_EQ(lua.Run("return pb.decode('zulegacy.Legacy', pb.encode('zulegacy.Legacy', {id = 1})).name"),
+            "nil");
+  EXPECT_EQ(lua.Run("return pb.defaults('zulegacy.Legacy').name"), "\"anon\"");
+}
+
 struct ErrorCase {
   const char* chunk;
   const char* message;  // part of the Lua error
