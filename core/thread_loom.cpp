@@ -11,11 +11,7 @@ namespace ZuFramework {
 namespace {
 
 IZuLogger& StaticLogger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto l = ZuLogger::GetLogger("ThreadLoom");
-    l->WithPrefixZuTag();
-    return l;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ThreadLoom");
   return *logger;
 }
 

@@ -122,6 +122,12 @@ std::shared_ptr<ZuLogger> ZuLogger::GetLogger(std::string_view tag) {
   return std::make_shared<ZuLogger>(std::string(tag));
 }
 
+std::shared_ptr<ZuLogger> ZuLogger::GetZuLogger(std::string_view tag) {
+  auto logger = GetLogger(tag);
+  logger->WithPrefixZuTag();
+  return logger;
+}
+
 std::string ZuLogger::SimpleTypeName(const std::type_info& type) {
   int status = 0;
   char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

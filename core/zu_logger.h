@@ -201,6 +201,9 @@ class ZuLogger : public IZuLogger {
 
   // A new logger per call, tagged with the class name, without prefix or extra tag.
   static std::shared_ptr<ZuLogger> GetLogger(std::string_view tag);
+  // A logger tagged with `tag` and the framework's prefix "Zu": what a
+  // framework class's static members log through.
+  static std::shared_ptr<ZuLogger> GetZuLogger(std::string_view tag);
   template <class T>
   static std::shared_ptr<ZuLogger> GetLogger() {
     return GetLogger(std::string_view(SimpleTypeName(typeid(T))));

@@ -21,11 +21,7 @@ namespace ZuFramework {
 namespace {
 
 IZuLogger& Log() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("ConfigFileLoader");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ConfigFileLoader");
   return *logger;
 }
 

@@ -94,11 +94,7 @@ int RestartGameFromLua(lua_State* L) {
 }  // namespace
 
 IZuLogger& ZuLaunchManager::s_logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("ZuLaunchManager");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ZuLaunchManager");
   return *logger;
 }
 

@@ -87,11 +87,7 @@ std::array<std::uint8_t, AESPacketCrypto::kScriptBufferSize>& DecBuffer() {
 // ---- AESPacketCrypto
 
 IZuLogger& AESPacketCrypto::s_logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("AESPacketCrypto");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("AESPacketCrypto");
   return *logger;
 }
 

@@ -108,11 +108,7 @@ std::string NetStreamClient::FormatPattern(std::string_view pattern, const std::
 }
 
 IZuLogger& NetStreamClient::s_logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("NetStreamClient");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("NetStreamClient");
   return *logger;
 }
 

@@ -3,11 +3,7 @@
 namespace ZuFramework {
 
 IZuLogger& LuaFunctionHelper::Logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("LuaFunctionHelper");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LuaFunctionHelper");
   return *logger;
 }
 

@@ -73,11 +73,7 @@ int ReadLuaString(lua_State* L) {
 }  // namespace
 
 IZuLogger& LuaManager::Log() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("LuaManager");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LuaManager");
   return *logger;
 }
 

@@ -8,11 +8,7 @@ namespace ZuFramework {
 namespace {
 
 IZuLogger& Logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto l = ZuLogger::GetLogger("LocalizationSettings");
-    l->WithPrefixZuTag();
-    return l;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LocalizationSettings");
   return *logger;
 }
 

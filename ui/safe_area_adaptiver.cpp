@@ -37,11 +37,7 @@ int AndroidApiLevel() {
 }  // namespace
 
 IZuLogger& SafeAreaAdaptiver::s_logger() {
-  static std::shared_ptr<ZuLogger> logger = [] {
-    auto made = ZuLogger::GetLogger("SafeAreaAdaptiver");
-    made->WithPrefixZuTag();
-    return made;
-  }();
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("SafeAreaAdaptiver");
   return *logger;
 }
 
