@@ -10,6 +10,7 @@
 #include "assetpkg/content_hash.h"
 #include "engine/application.h"
 #include "engine/console.h"
+#include "engine/engine.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_request.h"
 #include "tasks/frame_waits.h"
@@ -355,8 +356,9 @@ tasks::Task<void> RunCheck(std::shared_ptr<UpdateCheckOperation> op, std::string
   op->Succeed();
 }
 
+// Runs when the frame after the call begins: an asset on the device is loaded
+// there and then, so a load is finished from that frame's start on.
 tasks::Task<void> RunLoad(std::shared_ptr<LoadOperation> op, std::string path) {
-  co_await tasks::NextFrame();
   std::string actual = AssetPackage::GetActualPath(path);
   auto& s = State();
   auto record = s.assets.find(actual);
@@ -664,7 +666,7 @@ std::shared_ptr<TextAsset> AssetPackage::LoadText(std::string_view path) {
 std::shared_ptr<LoadOperation> AssetPackage::LoadTextAsync(std::string path) {
   auto op = std::make_shared<LoadOperation>();
   op->Begin();
-  RunLoad(op, std::move(path));
+  engine::Engine::Post([op, path = std::move(path)]() mutable { RunLoad(op, std::move(path)); });
   return op;
 }
 

@@ -5,10 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_request.h"
-#include "tasks/frame_waits.h"
-#include "tasks/task.h"
 
 namespace engine {
 namespace {
@@ -54,13 +53,6 @@ class Reader {
   std::string_view _data;
   std::size_t _pos = 0;
 };
-
-tasks::Task<void> FinishNextFrame(std::shared_ptr<AssetBundleRequest> request,
-                                  std::weak_ptr<AssetBundle> bundle, std::string assetName, AssetType type) {
-  co_await tasks::NextFrame();
-  auto live = bundle.lock();
-  request->Finish(live ? live->LoadAsset(assetName, type) : AssetHandle());
-}
 
 }  // namespace
 
@@ -230,7 +222,12 @@ AssetHandle AssetBundle::LoadAsset(std::string_view assetName, AssetType type) {
 
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string assetName, AssetType type) {
   auto request = std::make_shared<AssetBundleRequest>();
-  FinishNextFrame(request, weak_from_this(), std::move(assetName), type);
+  // Done when the next frame begins (the main-thread queue is drained first
+  // thing in a frame), on either clock.
+  Engine::Post([request, bundle = weak_from_this(), assetName = std::move(assetName), type] {
+    auto live = bundle.lock();
+    request->Finish(live ? live->LoadAsset(assetName, type) : AssetHandle());
+  });
   return request;
 }
 

@@ -101,7 +101,7 @@ class AssetBundleManifest {
   std::vector<std::pair<std::string, Entry>> _bundles;
 };
 
-// An asynchronous asset load; done at the next frame.
+// An asynchronous asset load; done when the next frame begins.
 class AssetBundleRequest {
  public:
   bool isDone() const { return _done; }

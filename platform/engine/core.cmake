@@ -8,6 +8,7 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_work.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_whole_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_whole_file.cpp
 )

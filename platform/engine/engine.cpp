@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/guarded_call.h"
+#include "engine/local_work.h"
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
 
@@ -29,6 +30,9 @@ std::uint64_t g_posts = 0;               // guarded by g_wakeMutex
 std::atomic<int> g_tickUntilWaiting{0};  // lets Post skip the lock when nobody waits
 
 constexpr double kTimeEpsilon = 1e-9;
+// How long a frame waits for local reads of the frame before at most: far
+// beyond any healthy disk, short of hanging on a dead one for good.
+constexpr double kLocalWorkCapSeconds = 60;
 
 // The main loop calls this after anything is posted to it, from any thread.
 void WakeTickUntil() {
@@ -77,10 +81,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   loop.SetWakeFunction(&WakeTickUntil);
   // Unobserved task failures and exceptions escaping posted actions.
   tasks::SetUnobservedFailureHandler([](std::exception_ptr error) { Console::Exception(error); });
+  if (options_.virtualClock) detail::OpenLocalWorkQueue();
 }
 
 Engine::~Engine() {
   Guarded([&] { disposing_.Invoke(); });
+  detail::CloseLocalWorkQueue();
   DestroyAllObjects();
   routines_->StopEverything();
   graveyard_.clear();
@@ -173,6 +179,9 @@ void Engine::Tick(double dt) {
     lastWallTick_ = now;
   }
   if (dt < 0) dt = 0;
+  // Local reads begun before this frame belong to the frames before it: they
+  // are finished, and reported, before anything of this frame runs.
+  if (options_.virtualClock) detail::WaitForLocalWork(kLocalWorkCapSeconds);
   AdvanceClock(dt);
   RunFrame();
 }

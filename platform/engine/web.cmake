@@ -20,3 +20,6 @@ zu_add_test(web_url_test
 zu_add_test(download_cache_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/download_cache_test.cpp
   LIBS zu_engine zu_test_fixtures)
+zu_add_test(local_work_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/local_work_test.cpp
+  LIBS zu_engine zu_test_fixtures)

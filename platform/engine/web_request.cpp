@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/console.h"
+#include "engine/local_work.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_url.h"
 
@@ -26,7 +27,18 @@ constexpr const char* kTimeoutError = "Request timeout";
 constexpr const char* kDefaultSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
 std::mutex g_settingsMutex;
-std::string g_extraCaFile;  // guarded by g_settingsMutex
+std::string g_extraCaFile;                                            // guarded by g_settingsMutex
+std::shared_ptr<const WebRequestSettings::LocalReadHook> g_readHook;  // guarded by g_settingsMutex
+
+// Runs the test hook, if one is set, before a local read on the worker.
+void BeforeLocalRead(const std::string& path) {
+  std::shared_ptr<const WebRequestSettings::LocalReadHook> hook;
+  {
+    std::lock_guard lock(g_settingsMutex);
+    hook = g_readHook;
+  }
+  if (hook && *hook) (*hook)(path);
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -111,8 +123,14 @@ void WebRequestSettings::SetExtraCaFile(std::string path) {
   g_extraCaFile = std::move(path);
 }
 
+void WebRequestSettings::SetLocalReadHook(LocalReadHook hook) {
+  std::lock_guard lock(g_settingsMutex);
+  g_readHook = hook ? std::make_shared<const LocalReadHook>(std::move(hook)) : nullptr;
+}
+
 void WebRequestSettings::Reset() {
   SetExtraCaFile({});
+  SetLocalReadHook({});
 }
 
 // Shared by the request object (its owner's thread) and the worker.
@@ -130,6 +148,9 @@ struct WebRequest::State {
   Hash128 hash;
   std::uint32_t crc = 0;
   bool sent = false;  // owner's thread only
+  // A file read or a cache lookup: local work of the frame that sent it (see
+  // engine/local_work.h). Set in Send, before the worker sees the state.
+  LocalWork localWork;
 
   // Progress and results. The worker writes them only under publishMutex and only
   // while the request is not finished, so once finished (done or aborted) nothing
@@ -159,18 +180,31 @@ struct Outcome {
   std::optional<WebTexture> texture;
 };
 
+// Makes a finished request read as done. For local work on the virtual clock
+// this runs when the next frame begins, so nothing of the result (not even its
+// byte count) shows earlier; otherwise at once.
+void Report(State& state) {
+  if (state.error.empty()) state.received.store(state.data.size(), std::memory_order_relaxed);
+  state.done.store(true, std::memory_order_release);
+}
+
 // Publishes the final result unless the request finished already (aborted).
 void Publish(State& state, Outcome outcome) {
-  std::lock_guard lock(state.publishMutex);
-  if (state.finished) return;
-  state.responseCode = outcome.responseCode;
-  state.error = std::move(outcome.error);
-  state.data = std::move(outcome.data);
-  state.responseHeaders = std::move(outcome.headers);
-  state.texture = std::move(outcome.texture);
-  if (state.error.empty()) state.received.store(state.data.size(), std::memory_order_relaxed);
-  state.finished = true;
-  state.done.store(true, std::memory_order_release);
+  {
+    std::lock_guard lock(state.publishMutex);
+    if (state.finished) return;
+    state.responseCode = outcome.responseCode;
+    state.error = std::move(outcome.error);
+    state.data = std::move(outcome.data);
+    state.responseHeaders = std::move(outcome.headers);
+    state.texture = std::move(outcome.texture);
+    state.finished = true;
+    if (!state.localWork.holdsFrame()) {
+      Report(state);
+      return;
+    }
+  }
+  state.localWork.Finish();
 }
 
 Outcome Failure(std::string error, long code = 0) {
@@ -380,6 +414,7 @@ class WebWorker {
         Publish(*state, Failure("Bundle URL has no valid cache name: " + state->url));
         return;
       }
+      BeforeLocalRead(state->url);
       if (auto cached = DownloadCache::Shared().Read(*name, state->hash)) {
         Outcome outcome;
         outcome.responseCode = 200;
@@ -393,10 +428,13 @@ class WebWorker {
       ReadFile(*state, target.path);
       return;
     }
+    // Not in the cache: a network fetch, which keeps real time.
+    state->localWork.Release();
     StartTransfer(std::move(state));
   }
 
   void ReadFile(State& state, const std::string& path) {
+    BeforeLocalRead(path);
     if (state.method != "GET") {
       Publish(state, Failure("Only GET can read a file: " + state.url));
       return;
@@ -614,18 +652,30 @@ void WebRequest::Send() {
     Publish(*_state, Failure(target.reason));
     return;
   }
+  // A cache lookup is local until the worker finds the version missing.
+  if (target.kind == WebTargetKind::File || _state->useCache) {
+    _state->localWork = LocalWork::Begin([weak = std::weak_ptr<State>(_state)] {
+      if (auto state = weak.lock()) Report(*state);
+    });
+  }
   WebWorker::Instance().Start(_state);
 }
 
 void WebRequest::Abort() {
   {
     std::lock_guard lock(_state->publishMutex);
-    if (_state->finished) return;
+    // A local result held for the next frame has not been reported: the abort
+    // still wins over it.
+    if (_state->done.load(std::memory_order_acquire)) return;
     _state->finished = true;
     _state->responseCode = 0;
     _state->error = kAbortedError;
+    _state->data.clear();
+    _state->responseHeaders.clear();
+    _state->texture.reset();
     _state->done.store(true, std::memory_order_release);
   }
+  _state->localWork.Release();
   if (_state->sent) WebWorker::Instance().Cancel(_state);
 }
 

@@ -9,10 +9,14 @@
 //
 // A request belongs to the thread that made it (the main thread in the engine);
 // results are read once isDone() is true and never change after that. Destroying
-// a request that is still running aborts it.
+// a request that is still running aborts it. On the engine's virtual clock a
+// local read (a file, a download-cache hit) sent in one frame is done when the
+// next frame begins, never earlier or later (engine/local_work.h); network
+// transfers keep real time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +35,12 @@ class WebRequestSettings {
   // none. TLS peers are always verified; there is no way to turn that off.
   static std::string ExtraCaFile();
   static void SetExtraCaFile(std::string path);
+
+  // For tests: called on the worker before each local read (a file, or a
+  // lookup in the download cache) with its path or URL; a hook that sleeps
+  // makes the disk slow. Empty for none.
+  using LocalReadHook = std::function<void(const std::string& pathOrUrl)>;
+  static void SetLocalReadHook(LocalReadHook hook);
 
   // Back to the defaults; for tests.
   static void Reset();

@@ -103,7 +103,7 @@ TEST(AssetBundleTest, AsynchronousLoadEndsAtTheNextFrame) {
   auto request = bundle->LoadAssetAsync("shop.prefab", AssetType::GameObject);
   auto missing = bundle->LoadAssetAsync("nothing", AssetType::GameObject);
   EXPECT_FALSE(request->isDone());
-  engine.RunFrames(2);
+  engine.RunFrames(1);  // done when the next frame begins
   ASSERT_TRUE(request->isDone());
   ASSERT_TRUE(request->asset());
   EXPECT_EQ(request->asset()->text(), R"({"name":"Shop"})");
