@@ -159,14 +159,22 @@ void LuaManager::StartMain() {
   _lua->DoString(std::string(kLayoutTypeGlobal) + " = \"" + kLayoutType + "\"", "=StartMain");
   Log().Event("*** StartMain DoFile zu_main.lua");
   _lua->DoFile(kEntryScript);
-  CallFunction("main");
+  CallMain();
 }
 
 void LuaManager::RestartMain() {
   CheckVm();
   Log().Event("*** Restart DoFile zu_main.lua");
   _lua->DoFile(kEntryScript);
-  CallFunction("main");
+  CallMain();
+}
+
+void LuaManager::CallMain() {
+  lua::LuaFunctionPtr main = GetFunction("main");
+  if (!main || main->IsReleased()) return;
+  if (!_mainFrame) _mainFrame = engine::Time::frameCount();
+  main->Call();
+  main->Release();
 }
 
 void LuaManager::Restart() {

@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class LuaManager : public ZuComponent {
   LuaLoader* loader() const { return _loader.get(); }
   // The looper added by InitStart, or null.
   lua::LuaLooper* looper() const { return _loop.Get(); }
+  // The engine frame (frameCount) in which the content's "main" was first
+  // called; none while it has not run (the client's summary reports it).
+  std::optional<std::int64_t> mainFrame() const { return _mainFrame; }
 
   // Wake: loader, VM, __zu_readLuaString, libraries, LuaBinder.Bind,
   // DelegateFactory.Init, coroutine support on this component.
@@ -112,6 +116,8 @@ class LuaManager : public ZuComponent {
   void CheckVm() const;
   void OpenLibs();
   void StartMain();
+  // "main" without arguments; a missing one is no call.
+  void CallMain();
   void RegisterReadLuaString();
 
   static inline LuaManager* s_instance = nullptr;
@@ -123,6 +129,7 @@ class LuaManager : public ZuComponent {
   lua::LuaFunctionPtr requireFunc;
   lua::LuaFunctionPtr traceBackFunc;
   lua::LuaTablePtr _profiler;
+  std::optional<std::int64_t> _mainFrame;
 };
 
 }  // namespace ZuFramework

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the sample game's content with zu-content and runs the headless
 # client on it: boot, launch sequence, the sample's Lua main (and its one
-# restart), 300 frames on the virtual clock, a clean exit with the summary line.
+# restart), 300 frames on the virtual clock (no pace: the run needs no network, so
+# it is the same on every machine), a clean exit with the summary line.
 # Exits with the client's status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,5 +13,5 @@ trap 'rm -rf "$work"' EXIT
 "$build/apps/zu-content/zu-content" build "$root/examples/sample-game" "$work/content"
 status=0
 "$build/apps/zu-client/zu-client" --content "$work/content" --data "$work/data" \
-  --virtual-clock --fps 60 --frame-pace 0.005 --frames 300 || status=$?
+  --virtual-clock --fps 60 --frames 300 || status=$?
 exit "$status"

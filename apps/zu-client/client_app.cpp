@@ -16,6 +16,7 @@
 #include "game/game_module.h"
 #include "launch/asset_bundle_setting.h"
 #include "launch/zu_launch_manager.h"
+#include "script/lua_manager.h"
 
 namespace client {
 
@@ -57,7 +58,27 @@ std::string SummaryLine(const RunSummary& summary) {
                 static_cast<long long>(summary.frames), summary.gameSeconds, summary.wallSeconds,
                 static_cast<long long>(summary.errorsLogged),
                 summary.quitByApplication ? ", quit by the application" : "");
-  return line;
+  std::string out = line;
+  if (summary.mainFrame) {
+    out += ", \"main\" ran after " + std::to_string(*summary.mainFrame) + " frames";
+  } else {
+    out += ", \"main\" never ran";
+  }
+  return out;
+}
+
+std::string SummaryEnding(const RunSummary& summary, const ClientOptions& options) {
+  if (!summary.mainFrame) {
+    return std::string("not a clean exit: the run ended before the content's scripts started") +
+           (options.failOnError ? " (--fail-on-error)" : "");
+  }
+  if (options.failOnError && summary.errorsLogged > 0) return "errors were logged (--fail-on-error)";
+  return "clean exit";
+}
+
+int ExitStatus(const RunSummary& summary, const ClientOptions& options) {
+  const bool notClean = summary.errorsLogged > 0 || !summary.mainFrame;
+  return options.failOnError && notClean ? 1 : 0;
 }
 
 RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop,
@@ -116,6 +137,7 @@ RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop
     }
     summary.frames = engine.frameCount();
     summary.gameSeconds = engine.time();
+    if (const auto* lua = ZuFramework::LuaManager::Instance()) summary.mainFrame = lua->mainFrame();
     engine.Quit();
   }
   ForgetRunState();

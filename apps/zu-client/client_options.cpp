@@ -103,20 +103,26 @@ std::string ClientHelpText() {
          "                    created when missing. Default: ./zu-data\n"
          "  --content DIR     built-in content folder (read only). Default: none\n"
          "  --virtual-clock   advance time by exactly 1/fps per frame, as fast as possible,\n"
-         "                    instead of following the wall clock\n"
+         "                    instead of following the wall clock; local reads (content,\n"
+         "                    configuration, cached bundles) finish by the next frame, so a\n"
+         "                    run that needs no network is the same on every machine\n"
          "  --fps N           frames per second (default 60)\n"
          "  --frame-pace S    with --virtual-clock: let each frame take at least S seconds of\n"
-         "                    wall time, so downloads and file reads keep up (default 0)\n"
+         "                    wall time, so network transfers and sockets keep up; local\n"
+         "                    reads need no pace (default 0)\n"
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds of (unscaled) game time\n"
-         "  --fail-on-error   exit with status 1 when any error or exception was logged\n"
+         "  --fail-on-error   exit with status 1 when any error or exception was logged, or\n"
+         "                    when the content's \"main\" never ran\n"
          "  --help            this text\n"
          "\n"
          "The first scene holds the launch object, which boots the content's scripts\n"
          "(ZuMain/zu_main and its \"main\"). Without --frames or --seconds the client runs\n"
          "until it quits or gets SIGINT/SIGTERM. When the run ends, every component is told\n"
          "the application quits, the scene objects are destroyed, one summary line (frames,\n"
-         "seconds, errors logged) is printed and the program exits with status 0.\n";
+         "seconds, errors logged, the frame \"main\" ran after) is printed and the program\n"
+         "exits with status 0 (see --fail-on-error). A run that ended before \"main\" ran\n"
+         "is not a clean exit.\n";
 }
 
 }  // namespace client

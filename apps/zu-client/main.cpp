@@ -32,10 +32,9 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStopSignal);
   try {
     client::RunSummary summary = client::RunClient(options, &g_stop);
-    const bool failed = options.failOnError && summary.errorsLogged > 0;
     std::fprintf(stderr, "%s; %s\n", client::SummaryLine(summary).c_str(),
-                 failed ? "errors were logged (--fail-on-error)" : "clean exit");
-    return failed ? 1 : 0;
+                 client::SummaryEnding(summary, options).c_str());
+    return client::ExitStatus(summary, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zu-client: %s\n", e.what());
     return 1;

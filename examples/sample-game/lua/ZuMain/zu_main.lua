@@ -47,7 +47,9 @@ end
 function main()
   SampleGame.mainRuns = SampleGame.mainRuns + 1
   info("main #" .. SampleGame.mainRuns .. ", layout " .. tostring(ZU_VIEW_SCRIPT_LAYOUT_TYPE))
-  info("cjson round trip: " .. cjson.encode(cjson.decode('{"dice":[1,6],"board":"harbour"}')).."")
+  -- One key per object: the order of pairs() over string keys differs from one
+  -- Lua state to the next (LuaJIT seeds its string hashes), and so would the line.
+  info("cjson round trip: " .. cjson.encode(cjson.decode('[{"dice":[1,6]},{"board":"harbour"}]')))
 
   ZuFramework.LuaFuncManager.Instance:addCustomListener("Sample:hello", function(payload)
     info("custom event Sample:hello with " .. tostring(payload))
