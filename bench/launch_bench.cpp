@@ -29,8 +29,8 @@
 #include "engine/engine.h"
 #include "engine/process.h"
 #include "fixtures/temp_folder.h"
-#include "launch/asset_bundle_setting.h"
 #include "launch/zu_launch_manager.h"
+#include "script/asset_bundle_setting.h"
 #include "tween/tween.h"
 #include "ui/safe_area_adaptiver.h"
 

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/localization_settings.h"
+#include "core/supported_languages.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
-#include "ui/localization_settings.h"
-#include "ui/supported_languages.h"
 
 namespace ZuFramework {
 

@@ -16,12 +16,6 @@ target_sources(zu_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/zu_time_utils.cpp
 )
 target_link_libraries(zu_core PUBLIC OpenSSL::Crypto)
-# The build settings read the language through the UI kit's localization
-# settings, which log through this library: a cycle CMake allows between
-# static libraries.
-if(EXISTS ${PROJECT_SOURCE_DIR}/ui/CMakeLists.txt)
-  target_link_libraries(zu_core PUBLIC zu_ui)
-endif()
 
 foreach(utils_test IN ITEMS aes_cbc_cipher game_settings thread_loom zu_crypto_utils zu_file_utils zu_string_utils zu_time_utils)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp)

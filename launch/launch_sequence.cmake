@@ -17,8 +17,6 @@ target_sources(zu_launch PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/zu_launch_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zu_launch_setting.cpp
 )
-# ui, net and services come later in the folder list; static libraries may
-# name each other before they exist.
 target_link_libraries(zu_launch PUBLIC zu_script zu_lua zu_engine zu_assetpkg zu_tween zu_ui zu_net zu_services
   nlohmann_json::nlohmann_json)
 

@@ -1,14 +1,12 @@
 #include "launch/register_types.h"
 
 #include "core/register_types.h"
-#include "launch/asset_bundle_setting.h"
 #include "launch/zu_launch_setting.h"
 
 namespace ZuFramework {
 
 void RegisterLaunchTypes(di::TypeRegistry& registry) {
   auto& m = registry.Module(kModuleName);
-  ZuRegisterSetting<AssetBundleSetting>(m, "AssetBundleSetting", "ZuFramework");
   ZuRegisterSetting<ZuLaunchSetting>(m, "ZuLaunchSetting", "ZuFramework");
 }
 

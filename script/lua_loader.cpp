@@ -5,7 +5,7 @@
 
 #include "assetpkg/asset_package.h"
 #include "engine/asset_bundle.h"
-#include "launch/asset_bundle_setting.h"
+#include "script/asset_bundle_setting.h"
 
 namespace ZuFramework {
 

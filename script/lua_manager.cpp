@@ -8,12 +8,12 @@
 #include "core/lua_config.h"
 #include "engine/application.h"
 #include "engine/engine.h"
-#include "launch/asset_bundle_setting.h"
 #include "lua/coroutines.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
 #include "luamods/pb/pb.h"
 #include "luamods/struct/lua_struct.h"
+#include "script/asset_bundle_setting.h"
 
 extern "C" {
 int luaopen_socket_core(lua_State* L);

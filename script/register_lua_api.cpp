@@ -8,6 +8,7 @@
 #include "engine/asset_bundle.h"
 #include "lua/class_builder.h"
 #include "lua/lua_state.h"
+#include "script/asset_bundle_setting.h"
 #include "script/lua_func_manager.h"
 #include "script/lua_manager.h"
 
@@ -62,6 +63,7 @@ void RegisterScriptTypes(di::TypeRegistry& registry) {
   const char* ns = "ZuFramework";
   m.Class<LuaManager>("LuaManager", ns).Base<ZuComponent>().NoFactory();
   m.Class<LuaFuncManager>("LuaFuncManager", ns).Base<ZuComponent>().NoFactory();
+  ZuRegisterSetting<AssetBundleSetting>(m, "AssetBundleSetting", ns);
 }
 
 }  // namespace ZuFramework

@@ -16,7 +16,8 @@ class LuaState;
 namespace ZuFramework {
 
 void RegisterScriptLuaApi(lua::LuaState& state);
-// Adds LuaManager and LuaFuncManager to the framework module of the registry.
+// Adds LuaManager, LuaFuncManager and the settings section AssetBundleSetting
+// to the framework module of the registry.
 void RegisterScriptTypes(di::TypeRegistry& registry);
 
 }  // namespace ZuFramework

@@ -14,8 +14,8 @@
 #include "di/type_registry.h"
 #include "engine/console.h"
 #include "game/game_module.h"
-#include "launch/asset_bundle_setting.h"
 #include "launch/zu_launch_manager.h"
+#include "script/asset_bundle_setting.h"
 #include "script/lua_manager.h"
 
 namespace client {

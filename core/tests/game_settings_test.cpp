@@ -5,14 +5,14 @@
 #include <arpa/inet.h>
 
 #include "core/device_info.h"
+#include "core/localization_settings.h"
+#include "core/supported_languages.h"
 #include "core/tests/utils_temp_dir.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/preferences.h"
 #include "engine/system_info.h"
-#include "ui/localization_settings.h"
-#include "ui/supported_languages.h"
 
 namespace ZuFramework {
 namespace {

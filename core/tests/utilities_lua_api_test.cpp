@@ -4,13 +4,13 @@
 
 #include "core/device_info.h"
 #include "core/game_settings.h"
+#include "core/localization_settings.h"
 #include "core/tests/utils_temp_dir.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/preferences.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
-#include "ui/localization_settings.h"
 
 namespace ZuFramework {
 namespace {

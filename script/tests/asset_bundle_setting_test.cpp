@@ -1,10 +1,10 @@
-#include "launch/asset_bundle_setting.h"
+#include "script/asset_bundle_setting.h"
 
 #include <gtest/gtest.h>
 
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
-#include "launch/register_types.h"
+#include "script/register_lua_api.h"
 #include "settings_fixture.h"
 
 namespace ZuFramework {
@@ -21,7 +21,7 @@ class AssetBundleSettingTest : public testing::SettingsTextFixture {
   // A container with the settings bindings and ZuContext, over the document.
   void Start(const std::string& document) {
     SetDocument(document);
-    RegisterLaunchTypes(Registry());
+    RegisterScriptTypes(Registry());
     di::Container& container = Build();
     di::InstallSignalBus(container);
     const di::TypeInfo& context = *Registry().Find<ZuContext>();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/localization_settings.h"
+#include "core/supported_languages.h"
 #include "core/zu_logger.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/preferences.h"
-#include "ui/localization_settings.h"
-#include "ui/supported_languages.h"
 
 namespace ZuFramework {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/supported_languages.h"
+#include "core/supported_languages.h"
 
 #include <algorithm>
 

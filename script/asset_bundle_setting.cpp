@@ -1,4 +1,4 @@
-#include "launch/asset_bundle_setting.h"
+#include "script/asset_bundle_setting.h"
 
 #include "core/zu_context.h"
 

@@ -1,8 +1,8 @@
-#include "ui/localization_settings.h"
+#include "core/localization_settings.h"
 
+#include "core/supported_languages.h"
 #include "core/zu_logger.h"
 #include "engine/preferences.h"
-#include "ui/supported_languages.h"
 
 namespace ZuFramework {
 namespace {
