@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev curl
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (python3 runs the layering check)
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   # Lua VM and the C modules linked into it
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
   # messages, crypto, storage, HTTP
