@@ -126,7 +126,6 @@ void PrintTemplates(std::ostream& out, const char* title,
 
 LevelEditorTool::LevelEditorTool(const fs::path& root, std::ostream& out) : out_(out) {
   engine::Application::SetDataPath(root);
-  JsonFileUtils::ResetForTests();
   const fs::path json = root / JsonFileUtils::folderName;
   const fs::path lua = root / JsonFileUtils::folderLuaName;
   for (const fs::path& folder :
