@@ -2,6 +2,7 @@
 //
 //   tasks::Task<int> Answer() { co_await tasks::NextFrame(); co_return 42; }
 //   tasks::Task<void> Caller() { int a = co_await Answer(); ... }
+//   std::size_t first = co_await tasks::WhenAny(std::vector{signal.GetTask(), timeout});
 //
 // A task starts at once and runs on the caller's stack until its first real
 // wait. It can be awaited any number of times, from any thread; an await
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,8 @@ template <class T = void>
 class CompletionSource;
 
 namespace detail {
+
+struct TaskAccess;
 
 // True on the main thread of MainLoop::Main().
 bool OnMainThread();
@@ -249,6 +253,7 @@ class Task {
  private:
   friend class detail::PromiseBase<T>;
   friend class CompletionSource<T>;
+  friend struct detail::TaskAccess;
   explicit Task(std::shared_ptr<detail::State<T>> state) : state_(std::move(state)) {}
 
   std::shared_ptr<detail::State<T>> state_;
@@ -346,6 +351,59 @@ requires(!std::is_void_v<T>) Task<std::vector<T>> WhenAll(std::vector<Task<T>> t
   }
   outcome.RethrowIfAny();
   co_return results;
+}
+
+namespace detail {
+
+struct TaskAccess {
+  template <class T>
+  static const std::shared_ptr<State<T>>& StateOf(const Task<T>& task) {
+    return task.state_;
+  }
+};
+
+// Waits for a task to end without reading its value or its failure, so a
+// failure nobody else looks at still counts as unobserved.
+template <class T>
+class CompletionOnlyAwaiter {
+ public:
+  explicit CompletionOnlyAwaiter(std::shared_ptr<State<T>> state) : state_(std::move(state)) {}
+  bool await_ready() const noexcept { return state_->IsCompleted(); }
+  template <class Promise>
+  bool await_suspend(std::coroutine_handle<Promise> handle) {
+    return state_->AddContinuation(handle, kIsTaskPromise<Promise>);
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  std::shared_ptr<State<T>> state_;
+};
+
+template <class T>
+Task<void> SignalWhenDone(Task<T> task, CompletionSource<std::size_t> winner, std::size_t index) {
+  co_await CompletionOnlyAwaiter<T>(TaskAccess::StateOf(task));
+  winner.TrySetResult(index);
+}
+
+}  // namespace detail
+
+// Completes with the index (in the list) of the first task to end, however it
+// ended: WhenAny itself never fails or is canceled because of them; await
+// the winner to learn its outcome. Tasks already ended at the call make it
+// complete at once with the lowest such index. The other tasks go on and
+// their outcomes stay theirs (a failure nobody observes is still reported).
+// An empty list is std::invalid_argument, thrown by the call.
+template <class T>
+Task<std::size_t> WhenAny(const std::vector<Task<T>>& tasks) {
+  if (tasks.empty()) throw std::invalid_argument("WhenAny needs at least one task");
+  for (const Task<T>& task : tasks) {
+    if (!task.Valid()) throw std::invalid_argument("WhenAny got an empty task");
+  }
+  CompletionSource<std::size_t> winner;
+  for (std::size_t i = 0; i < tasks.size() && !winner.IsCompleted(); ++i) {
+    detail::SignalWhenDone(tasks[i], winner, i);
+  }
+  return winner.GetTask();
 }
 
 }  // namespace tasks

@@ -10,6 +10,7 @@
 #include "tasks/cancellation.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_loop.h"
+#include "tasks/thread_switch.h"
 
 namespace tasks {
 namespace {
@@ -238,6 +239,56 @@ TEST_F(TaskTest, WhenAllWithResultsPrefersAFailureOverAnEarlierCancellation) {
   done.TrySetResult(3);
   ASSERT_EQ(all.Status(), TaskStatus::Failed);
   EXPECT_THROW(all.Result(), std::runtime_error);
+}
+
+TEST_F(TaskTest, WhenAnyGivesTheFirstTaskToEndAndLeavesTheOthersTheirOutcomes) {
+  CompletionSource<int> a;
+  CompletionSource<int> b;
+  CompletionSource<int> c;
+  Task<std::size_t> any = WhenAny(std::vector<Task<int>>{a.GetTask(), b.GetTask(), c.GetTask()});
+  EXPECT_FALSE(any.IsCompleted());
+  b.TrySetException(std::make_exception_ptr(std::runtime_error("b broke")));
+  ASSERT_EQ(any.Status(), TaskStatus::Succeeded) << "a failed winner does not fail WhenAny";
+  EXPECT_EQ(any.Result(), 1u);
+  a.TrySetResult(7);
+  c.TrySetCanceled();
+  EXPECT_EQ(any.Result(), 1u) << "later endings change nothing";
+  b = CompletionSource<int>();  // the last reference to the failed task goes
+  EXPECT_EQ(pump.Failures(), (std::vector<std::string>{"b broke"})) << "WhenAny did not observe the failure";
+}
+
+TEST_F(TaskTest, WhenAnyOfEndedTasksPicksTheLowestIndexAndFollowsOtherThreads) {
+  CompletionSource<void> pending;
+  CompletionSource<void> done1;
+  CompletionSource<void> done2;
+  done2.TrySetResult();
+  done1.TrySetResult();
+  Task<std::size_t> ready =
+      WhenAny(std::vector<Task<void>>{pending.GetTask(), done1.GetTask(), done2.GetTask()});
+  ASSERT_TRUE(ready.IsCompleted());
+  EXPECT_EQ(ready.Result(), 1u);
+
+  // A pool thread ends the winner; the main-thread awaiter goes on at the next frame.
+  std::size_t seen = 99;
+  auto delayed = []() -> Task<int> {
+    co_await Delay(100.0);
+    co_return 0;
+  };
+  auto waiter = [&]() -> Task<void> {
+    std::vector<Task<int>> racers;
+    racers.push_back(delayed());
+    racers.push_back(RunOnPool([] { return 5; }));
+    seen = co_await WhenAny(racers);
+  };
+  Task<void> task = waiter();
+  EXPECT_TRUE(pump.FramesUntil([&] { return task.IsCompleted(); }));
+  EXPECT_EQ(seen, 1u);
+  pending.TrySetResult();
+}
+
+TEST_F(TaskTest, WhenAnyRefusesAnEmptyListOrAnEmptyTask) {
+  EXPECT_THROW(WhenAny(std::vector<Task<void>>{}), std::invalid_argument);
+  EXPECT_THROW(WhenAny(std::vector<Task<int>>{Task<int>()}), std::invalid_argument);
 }
 
 Task<int> AddOne(Task<int> previous) {
