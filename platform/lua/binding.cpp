@@ -55,11 +55,19 @@ bool IsBaseOf(const ClassInfo* base, const ClassInfo* derived) {
 }  // namespace
 
 void PushObject(lua_State* L, void* object, int typeId, const void* identity,
-                const std::atomic<engine::Object*>* alive, std::shared_ptr<void> owner) {
+                const std::atomic<engine::Object*>* alive, std::shared_ptr<void> owner,
+                RuntimeClass runtime) {
   StateCore* core = CoreOf(L);
   ClassInfo* cls = core != nullptr ? core->FindClass(typeId) : nullptr;
   if (cls == nullptr)
     throw ConversionError("host object of a class that is not registered with this Lua state");
+  if (cls->pushRuntimeClass && runtime.type != nullptr && std::type_index(*runtime.type) != cls->hostType) {
+    auto found = core->classByHostType.find(std::type_index(*runtime.type));
+    if (found != core->classByHostType.end() && IsBaseOf(cls, found->second)) {
+      cls = found->second;
+      object = runtime.object;
+    }
+  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, core->objectCacheRef);
   lua_pushlightuserdata(L, const_cast<void*>(identity));
   lua_rawget(L, -2);
@@ -148,6 +156,20 @@ void ThrowCallError(lua_State* L, int handler) {
   lua_setfield(L, LUA_REGISTRYINDEX, kTracebackField);
   lua_settop(L, handler - 1);
   throw LuaException(std::move(message), std::move(traceback));
+}
+
+const ClassInfo* ClassOfTable(lua_State* L, int idx) {
+  if (lua_type(L, idx) != LUA_TTABLE) return nullptr;
+  StateCore* core = CoreOf(L);
+  if (core == nullptr) return nullptr;
+  if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+  for (const auto& cls : core->classes) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);  // Stack: ..., class table
+    const bool same = lua_rawequal(L, -1, idx) != 0;
+    lua_pop(L, 1);
+    if (same) return cls.get();
+  }
+  return nullptr;
 }
 
 }  // namespace lua::detail

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -34,10 +37,14 @@ int TypeId() {
 
 struct ClassInfo {
   int typeId = 0;
-  std::string name;  // the path the scripts see, "ZuFramework.LuaManager"
+  std::type_index hostType = typeid(void);  // the C++ class
+  std::string name;                         // the path the scripts see, "ZuFramework.LuaManager"
   const ClassInfo* base = nullptr;
   void* (*toBase)(void*) = nullptr;  // this class's pointer to the base's
   bool engineObject = false;
+  // Objects pushed as this class show their run-time class when that class
+  // is registered too (ClassBuilder::PushAsRuntimeClass).
+  bool pushRuntimeClass = false;
   int metatableRef = LUA_NOREF;  // also the class table
   int gettersRef = LUA_NOREF;
   int settersRef = LUA_NOREF;
@@ -73,6 +80,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   int newIndexFactoryRef = LUA_NOREF;
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::vector<ClassInfo*> classByTypeId;
+  std::unordered_map<std::type_index, ClassInfo*> classByHostType;
   engine::Handle<engine::Component> coroutineHost;
   LuaState* state = nullptr;
 
@@ -104,10 +112,22 @@ inline Box* ToBox(lua_State* L, int idx) {
 // The box's object as the class of typeId, or null when it is not one.
 void* CastBox(const Box* box, int typeId);
 
+// The run-time class of a polymorphic object and the object as that class
+// (its most derived object), for classes pushed as their run-time class.
+struct RuntimeClass {
+  const std::type_info* type = nullptr;
+  void* object = nullptr;
+};
+
 // Pushes the host object (one userdata per identity) or nil for null and for
 // a destroyed engine object. Throws ConversionError for an unregistered class.
 void PushObject(lua_State* L, void* object, int typeId, const void* identity,
-                const std::atomic<engine::Object*>* alive, std::shared_ptr<void> owner);
+                const std::atomic<engine::Object*>* alive, std::shared_ptr<void> owner,
+                RuntimeClass runtime = {});
+
+// The registered class whose class table is the value at idx; null when it is
+// not one.
+const ClassInfo* ClassOfTable(lua_State* L, int idx);
 
 // Raises the Lua error for a bound function's failure; never returns. Called
 // outside any catch block.

@@ -11,7 +11,8 @@
 //       .Property("Name", &Foo::Name, &Foo::SetName)  // read-write; without setter read-only
 //       .WriteOnlyProperty("Secret", &Foo::SetSecret)
 //       .Field("count", &Foo::count)
-//       .StaticProperty("Instance", &Foo::Instance);
+//       .StaticProperty("Instance", &Foo::Instance)
+//       .PushAsRuntimeClass();                    // a Foo* of a registered Bar shows Bar
 //
 // The class table is reachable under the dotted path; it is also the
 // metatable of the objects (with "__eq" and "__tostring"). Engine objects are
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "lua/binding.h"
@@ -210,7 +212,8 @@ void PushBound(lua_State* L, Stored stored) {
 }
 
 // Class registration that does not depend on the class type.
-ClassInfo& EnsureClass(LuaState& state, int typeId, std::string_view path, bool engineObject);
+ClassInfo& EnsureClass(LuaState& state, int typeId, const std::type_info& hostType, std::string_view path,
+                       bool engineObject);
 void SetBase(LuaState& state, ClassInfo& cls, ClassInfo& base, void* (*toBase)(void*));
 // Adds the closure on top of the stack (popped) as a form of member `name`:
 // where: 0 class table (methods), 1 getters, 2 setters, 3 static getters,
@@ -254,14 +257,23 @@ class ClassBuilder {
  public:
   ClassBuilder(LuaState& state, std::string_view path)
       : state_(state),
-        cls_(detail::EnsureClass(state, detail::TypeId<T>(), path, detail::kIsEngineObject<T>)) {}
+        cls_(detail::EnsureClass(state, detail::TypeId<T>(), typeid(T), path, detail::kIsEngineObject<T>)) {}
 
   template <class B>
   ClassBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
     detail::ClassInfo& base =
-        detail::EnsureClass(state_, detail::TypeId<B>(), {}, detail::kIsEngineObject<B>);
+        detail::EnsureClass(state_, detail::TypeId<B>(), typeid(B), {}, detail::kIsEngineObject<B>);
     detail::SetBase(state_, cls_, base, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+    return *this;
+  }
+
+  // Objects pushed as this class (a base) show their run-time class when
+  // that class is registered with the state too, so its own members are
+  // reachable; otherwise they show this class.
+  ClassBuilder& PushAsRuntimeClass() {
+    static_assert(std::is_polymorphic_v<T>, "only a polymorphic class knows its run-time class");
+    cls_.pushRuntimeClass = true;
     return *this;
   }
 

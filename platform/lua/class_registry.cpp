@@ -192,7 +192,8 @@ void ThrowBadSelf(lua_State* L, int typeId) {
                         "; call members with ':')");
 }
 
-ClassInfo& EnsureClass(LuaState& state, int typeId, std::string_view path, bool engineObject) {
+ClassInfo& EnsureClass(LuaState& state, int typeId, const std::type_info& hostType, std::string_view path,
+                       bool engineObject) {
   StateCore& core = *state.core();
   lua_State* L = state.L();
   if (L == nullptr) throw std::logic_error("the Lua state is disposed");
@@ -206,6 +207,7 @@ ClassInfo& EnsureClass(LuaState& state, int typeId, std::string_view path, bool 
   }
   auto cls = std::make_unique<ClassInfo>();
   cls->typeId = typeId;
+  cls->hostType = std::type_index(hostType);
   cls->name = path.empty() ? "(unnamed class " + std::to_string(typeId) + ")" : std::string(path);
   cls->engineObject = engineObject;
   cls->gettersRef = NewRefTable(L);
@@ -235,6 +237,7 @@ ClassInfo& EnsureClass(LuaState& state, int typeId, std::string_view path, bool 
   ClassInfo& result = *cls;
   if (static_cast<int>(core.classByTypeId.size()) <= typeId) core.classByTypeId.resize(typeId + 1, nullptr);
   core.classByTypeId[typeId] = cls.get();
+  core.classByHostType.emplace(cls->hostType, cls.get());
   core.classes.push_back(std::move(cls));
   BuildAccessors(L, core, result);
   if (!path.empty()) {

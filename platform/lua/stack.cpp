@@ -78,4 +78,21 @@ std::optional<std::int64_t> ToIntegerHalfEven(lua_State* L, int idx) {
   }
 }
 
+void Stack<HostClass>::Push(lua_State* L, const HostClass& v) {
+  if (detail::StateCore* core = detail::CoreOf(L)) {
+    auto found = core->classByHostType.find(v.type);
+    if (found != core->classByHostType.end()) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, found->second->metatableRef);  // Stack: ..., class table
+      return;
+    }
+  }
+  lua_pushnil(L);
+}
+
+HostClass Stack<HostClass>::Get(lua_State* L, int idx) {
+  const detail::ClassInfo* cls = detail::ClassOfTable(L, idx);
+  if (cls == nullptr) detail::ThrowTypeError(L, idx, "class table");
+  return HostClass{cls->hostType, cls->name};
+}
+
 }  // namespace lua

@@ -22,12 +22,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -132,6 +135,15 @@ const void* IdentityOf(T* p) {
 }
 
 template <class T>
+RuntimeClass RuntimeClassOf(T* p) {
+  if constexpr (std::is_polymorphic_v<T>) {
+    return RuntimeClass{&typeid(*p), const_cast<void*>(dynamic_cast<const void*>(p))};
+  } else {
+    return {};
+  }
+}
+
+template <class T>
 void PushPointer(lua_State* L, T* p) {
   if (p == nullptr) {
     lua_pushnil(L);
@@ -145,10 +157,10 @@ void PushPointer(lua_State* L, T* p) {
     }
     const auto& life = o->life();
     PushObject(L, const_cast<std::remove_const_t<T>*>(p), TypeId<std::remove_const_t<T>>(), IdentityOf(p),
-               &life->object, life);
+               &life->object, life, RuntimeClassOf(p));
   } else {
     PushObject(L, const_cast<std::remove_const_t<T>*>(p), TypeId<std::remove_const_t<T>>(), IdentityOf(p),
-               nullptr, nullptr);
+               nullptr, nullptr, RuntimeClassOf(p));
   }
 }
 
@@ -429,6 +441,59 @@ struct Stack<Color> {
   static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
 };
 
+// A registered class, named in Lua by its class table ("ZuFramework.Foo").
+// Reading any other value is a ConversionError; pushing a class that is not
+// registered with the state gives nil.
+struct HostClass {
+  std::type_index type = typeid(void);
+  std::string path;  // the class's dotted path
+};
+template <>
+struct HasValueStack<HostClass> : std::true_type {};
+template <>
+struct Stack<HostClass> {
+  static void Push(lua_State* L, const HostClass& v);
+  static HostClass Get(lua_State* L, int idx);
+  static bool Is(lua_State* L, int idx) { return detail::ClassOfTable(L, idx) != nullptr; }
+};
+
+// Maps are tables keyed by their keys; reading takes every pair of the
+// table (in Lua's order, so the map's own order decides).
+template <class K, class V, class C, class A>
+struct HasValueStack<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class C, class A>
+struct Stack<std::map<K, V, C, A>> {
+  static void Push(lua_State* L, const std::map<K, V, C, A>& v) {
+    lua_createtable(L, 0, static_cast<int>(v.size()));
+    for (const auto& [key, value] : v) {
+      Stack<K>::Push(L, key);
+      Stack<V>::Push(L, value);
+      lua_rawset(L, -3);
+    }
+  }
+  static std::map<K, V, C, A> Get(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TTABLE) detail::ThrowTypeError(L, idx, "table");
+    if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+    std::map<K, V, C, A> out;
+    lua_pushnil(L);  // Stack: ..., nil
+    while (lua_next(L, idx) != 0) {
+      // Stack: ..., key, value. The key is read from a copy: converting it
+      // in place would confuse lua_next.
+      lua_pushvalue(L, -2);  // Stack: ..., key, value, key
+      const int top = lua_gettop(L);
+      try {
+        out.insert_or_assign(Stack<K>::Get(L, top), Stack<V>::Get(L, top - 1));
+      } catch (...) {
+        lua_pop(L, 3);
+        throw;
+      }
+      lua_pop(L, 2);  // Stack: ..., key
+    }
+    return out;
+  }
+  static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+};
+
 // Host objects by pointer: nil is null, a destroyed engine object reads as null.
 template <class T>
 struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
@@ -447,7 +512,7 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T> && !std::is
     }
     detail::PushObject(L, const_cast<std::remove_const_t<T>*>(v.get()),
                        detail::TypeId<std::remove_const_t<T>>(), detail::IdentityOf(v.get()), nullptr,
-                       std::const_pointer_cast<std::remove_const_t<T>>(v));
+                       std::const_pointer_cast<std::remove_const_t<T>>(v), detail::RuntimeClassOf(v.get()));
   }
 };
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
 
 #include "engine/engine.h"
 #include "lua/lua.h"
@@ -241,6 +247,59 @@ TEST_F(LuaClassTest, BaseClassesAndHostPointerArguments) {
   EXPECT_EQ(dog.legs, 3);
   EXPECT_FALSE(Lua("Host.legsOf(Counter())"));
   EXPECT_NE(lastError.find("Zoo.Animal expected, got ZuFramework.Counter"), std::string::npos) << lastError;
+}
+
+TEST_F(LuaClassTest, BaseMarkedForRuntimeClassPushesTheRegisteredDerivedClass) {
+  lua::ClassBuilder<Animal>(state, "Zoo.Animal").Method("Sound", &Animal::Sound).PushAsRuntimeClass();
+  lua::ClassBuilder<Dog>(state, "Zoo.Dog").Base<Animal>().Method("Fetch", &Dog::Fetch);
+  struct Cat : Animal {};  // not registered: shows the base
+  auto dog = std::make_shared<Dog>();
+  auto cat = std::make_shared<Cat>();
+  lua::RegisterFunction(state, "Host.dog", [&]() -> std::shared_ptr<Animal> { return dog; });
+  lua::RegisterFunction(state, "Host.cat", [&]() -> Animal* { return cat.get(); });
+  EXPECT_TRUE(Lua(R"(
+    local d = Host.dog()
+    assert(getmetatable(d) == Zoo.Dog and d:Fetch() == "ball" and d:Sound() == "woof")
+    assert(rawequal(d, Host.dog()))
+    local c = Host.cat()
+    assert(getmetatable(c) == Zoo.Animal and c:Sound() == "...")
+  )")) << lastError;
+}
+
+TEST_F(LuaClassTest, ClassTablesReadAsHostClassesAndBack) {
+  lua::ClassBuilder<Dog>(state, "Zoo.Dog").Base<Animal>();
+  lua::RegisterFunction(state, "Host.name", [&](std::optional<lua::HostClass> cls) {
+    if (!cls) return std::string("none");
+    return cls->path + (cls->type == std::type_index(typeid(Dog)) ? " is Dog" : " is another");
+  });
+  lua::RegisterFunction(state, "Host.counterClass", [] { return lua::HostClass{typeid(Counter), ""}; });
+  lua::RegisterFunction(state, "Host.unknownClass", [] { return lua::HostClass{typeid(int), ""}; });
+  EXPECT_TRUE(Lua(R"(
+    assert(Host.name(Zoo.Dog) == "Zoo.Dog is Dog")
+    assert(Host.name(ZuFramework.Counter) == "ZuFramework.Counter is another")
+    assert(Host.name(nil) == "none")
+    assert(Host.counterClass() == ZuFramework.Counter and Host.unknownClass() == nil)
+  )")) << lastError;
+  for (const char* notAClass : {"{}", "Counter()", "'Zoo.Dog'"}) {
+    EXPECT_FALSE(Lua(std::string("Host.name(") + notAClass + ")")) << notAClass;
+    EXPECT_NE(lastError.find("class table expected"), std::string::npos) << lastError;
+  }
+}
+
+TEST_F(LuaClassTest, MapsCrossAsTablesOfPairs) {
+  using TextMap = std::map<std::string, std::string>;
+  TextMap got;
+  lua::RegisterFunction(state, "Host.take", [&](TextMap m) { got = std::move(m); });
+  lua::RegisterFunction(state, "Host.give", [] { return TextMap{{"a", "1"}, {"b", "two"}}; });
+  EXPECT_TRUE(Lua(R"(
+    Host.take({ Platform = "android", [7] = 8, Env = "qa" })
+    local m = Host.give()
+    assert(m.a == "1" and m.b == "two")
+  )")) << lastError;
+  EXPECT_EQ(got, (TextMap{{"7", "8"}, {"Env", "qa"}, {"Platform", "android"}})) << "numbers read as text";
+  EXPECT_FALSE(Lua("Host.take({ x = {} })"));
+  EXPECT_NE(lastError.find("string expected"), std::string::npos) << lastError;
+  EXPECT_TRUE(Lua("assert(select('#', Host.give()) == 1)")) << lastError;
 }
 
 TEST_F(LuaClassTest, GenericClassesAsConcreteInstantiations) {
