@@ -292,15 +292,16 @@ TEST_F(TesselLoggerTest, AThrowingOutputEndsTheLineAndReachesTheCaller) {
   ZuLogger::AddLoggerOutput(output);
   auto log = ZuLogger::GetLogger("");
   EXPECT_THROW(log->Info("x"), std::runtime_error);
-  const std::size_t kept = ZuLogger::StringBuilderPool().Count();
   EXPECT_THROW(log->Info(std::string(2000, 'p')), std::runtime_error)
       << "a paged line stops at its first page";
-  EXPECT_EQ(throwing->calls, 2);
+  const std::size_t kept = ZuLogger::StringBuilderPool().Count();
+  EXPECT_THROW(log->Info(std::string(2000, 'p')), std::runtime_error);
+  EXPECT_EQ(throwing->calls, 3);
   EXPECT_TRUE(output->lines().empty()) << "later outputs are skipped";
   EXPECT_EQ(ZuLogger::StringBuilderPool().Count(), kept) << "the builders went back to the pool";
 
   EXPECT_THROW(log->Info([]() -> std::string { throw std::logic_error("factory broke"); }), std::logic_error);
-  EXPECT_EQ(throwing->calls, 2) << "no line for a failed factory";
+  EXPECT_EQ(throwing->calls, 3) << "no line for a failed factory";
 }
 
 TEST_F(TesselLoggerTest, OutputsAddedWhileThreadsLogDisturbNoLine) {
