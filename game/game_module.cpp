@@ -9,6 +9,7 @@
 #include "launch/register_types.h"
 #include "net/register_types.h"
 #include "script/register_lua_api.h"
+#include "tessel/register.h"
 
 namespace game {
 
@@ -40,6 +41,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::RegisterScriptTypes(registry);
   ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
+  Zuvanti::Tessel::Core::RegisterTypes(registry);
   RegisterGameModule(registry);
 }
 

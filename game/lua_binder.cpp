@@ -11,6 +11,7 @@
 #include "lua/lua_state.h"
 #include "net/register_types.h"
 #include "script/register_lua_api.h"
+#include "tessel/register.h"
 
 void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
@@ -20,6 +21,7 @@ void LuaBinder::Bind(lua_State* L) {
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
+  Zuvanti::Tessel::Core::RegisterLuaApi(*state);
 }
 
 // No callback type of the libraries linked so far is made from Lua; the

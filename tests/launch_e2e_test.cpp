@@ -144,6 +144,9 @@ class LaunchEndToEnd : public ::testing::Test {
     WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
     WriteFile(source / "resources/active_config.yaml", kSettings);
     WriteFile(source / "resources/GameSettings.yaml", R"({"_environmentName": "Test", "_buildNumber": 3})");
+    // The service-platform kit loads its configuration in the first frame.
+    WriteFile(source / "resources/TesselCoreConfig.json",
+              R"({"appId": "e2e", "appSecret": "e2e-placeholder"})");
     WriteFile(source / "config/Items.json", "[1, 2, 3]");
     engine::ProcessResult built = engine::RunProcess(
         ZU_CONTENT_TOOL, {"build", source.string(), (s_root->path() / "content").string()}, {{}, 60.0});

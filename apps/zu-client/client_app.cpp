@@ -17,6 +17,7 @@
 #include "launch/zu_launch_manager.h"
 #include "script/asset_bundle_setting.h"
 #include "script/lua_manager.h"
+#include "tessel/register.h"
 
 namespace client {
 
@@ -45,6 +46,7 @@ void ForgetRunState() {
 void RegisterClient(engine::Engine& engine) {
   RegisterProgramTypesOnce();
   ZuFramework::ZuInitializeProxy::RegisterLoadHooks(engine);
+  Zuvanti::Tessel::Core::RegisterLoadHooks(engine);
   // The first scene: the launch object, which builds the running system.
   engine.RegisterScene(kFirstScene, [] {
     engine::GameObject::Create(kLaunchObject)->AddComponent<ZuFramework::ZuLaunchManager>();
