@@ -68,8 +68,10 @@ class ZuPool : public IZuPool<T> {
         taken = std::move(Pool.front());
         Pool.pop_front();
       }
-      onRetrive = _onRetrive;
-      factory = _factory;
+      // Copied only when they can be needed: a shared copy per call would
+      // make every thread touch the same counters.
+      if (_onRetrive) onRetrive = _onRetrive;
+      if (!taken || onRetrive) factory = _factory;
     }
     if (taken && (!onRetrive || onRetrive(*taken))) return taken;
     // A rejected kept object is dropped; a new one is tested again.

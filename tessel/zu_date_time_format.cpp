@@ -1,7 +1,7 @@
 #include "tessel/zu_date_time_format.h"
 
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 
 namespace Zuvanti::Tessel::Core {
 
@@ -12,10 +12,15 @@ constexpr const char* kMonthNames[] = {"January", "February", "March",     "Apri
 constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
+// The value in decimal, zero-padded to width digits (after a minus sign).
 void AppendNumber(std::string& out, long long value, int width) {
-  char buf[32];
-  const int n = std::snprintf(buf, sizeof buf, "%0*lld", width, value);
-  out.append(buf, static_cast<std::size_t>(n));
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
+  (void)ec;  // 24 characters hold any long long
+  if (value < 0) out += '-';
+  const auto digits = static_cast<int>(end - buf);
+  if (digits < width) out.append(static_cast<std::size_t>(width - digits), '0');
+  out.append(buf, end);
 }
 
 // The civil UTC fields of a point in Unix milliseconds (floored, so times
@@ -188,13 +193,15 @@ void ZuDateTimeFormat::Append(std::string& out, std::int64_t unixMs) const {
       case Kind::Fraction:
       case Kind::TrimmedFraction: {
         // Milliseconds are the finest part known; finer digits are zeros.
-        std::string digits;
-        AppendNumber(digits, f.millisecond, 3);
-        digits.resize(static_cast<std::size_t>(t.count > 7 ? 7 : t.count), '0');
+        char digits[7] = {'0', '0', '0', '0', '0', '0', '0'};
+        digits[0] = static_cast<char>('0' + f.millisecond / 100);
+        digits[1] = static_cast<char>('0' + f.millisecond / 10 % 10);
+        digits[2] = static_cast<char>('0' + f.millisecond % 10);
+        std::size_t n = static_cast<std::size_t>(t.count > 7 ? 7 : t.count);
         if (t.kind == Kind::TrimmedFraction) {
-          while (!digits.empty() && digits.back() == '0') digits.pop_back();
+          while (n > 0 && digits[n - 1] == '0') --n;
         }
-        out += digits;
+        out.append(digits, n);
         break;
       }
       case Kind::AmPm:

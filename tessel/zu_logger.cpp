@@ -26,9 +26,48 @@ namespace {
 
 using OutputList = std::vector<std::shared_ptr<IZuLoggerOutput>>;
 
-struct Outputs {
-  std::mutex mutex;
-  std::shared_ptr<const OutputList> list;  // guarded by mutex; replaced whole on change
+// The output list and the time pattern change rarely and are read by every
+// line, from many threads. Each is replaced whole under its mutex and given a
+// new version number; a thread keeps its own copy and takes a new one only
+// when the version has moved, so lines on several threads share no lock.
+template <class T>
+class Published {
+ public:
+  explicit Published(std::shared_ptr<const T> value) : value_(std::move(value)) {}
+  void Set(std::shared_ptr<const T> value) {
+    std::lock_guard lock(mutex_);
+    value_ = std::move(value);
+    version_.fetch_add(1, std::memory_order_release);
+  }
+  std::shared_ptr<const T> Get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+  std::uint64_t version() const { return version_.load(std::memory_order_acquire); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const T> value_;  // guarded by mutex_
+  std::atomic<std::uint64_t> version_{1};
+};
+
+// A thread's own copy of a published value: its control block is the
+// thread's, so holding it costs no shared counter.
+template <class T>
+struct ThreadCopy {
+  const Published<T>* source = nullptr;
+  std::uint64_t version = 0;
+  std::shared_ptr<const T> value;
+
+  const std::shared_ptr<const T>& Read(const Published<T>& from) {
+    const std::uint64_t now = from.version();
+    if (source != &from || version != now) {
+      value = std::make_shared<const T>(*from.Get());
+      version = now;
+      source = &from;
+    }
+    return value;
+  }
 };
 
 std::shared_ptr<IZuLoggerOutput> DefaultOutput() {
@@ -36,22 +75,35 @@ std::shared_ptr<IZuLoggerOutput> DefaultOutput() {
   return output;
 }
 
-Outputs& TheOutputs() {
-  static Outputs* outputs = new Outputs{{}, std::make_shared<const OutputList>(OutputList{DefaultOutput()})};
+// Never destroyed: pool threads may log while the process ends.
+Published<OutputList>& TheOutputs() {
+  static auto* outputs =
+      new Published<OutputList>(std::make_shared<const OutputList>(OutputList{DefaultOutput()}));
   return *outputs;
 }
 
-std::shared_ptr<const OutputList> OutputSnapshot() {
-  Outputs& o = TheOutputs();
-  std::lock_guard lock(o.mutex);
-  return o.list;
+std::mutex& OutputsChangeMutex() {  // serialises read-modify-write of the list
+  static auto* mutex = new std::mutex();
+  return *mutex;
 }
 
-// The date-time pattern, parsed once per change.
-std::atomic<std::shared_ptr<const ZuDateTimeFormat>>& TheTimeFormat() {
-  static auto* format = new std::atomic<std::shared_ptr<const ZuDateTimeFormat>>(
+Published<ZuDateTimeFormat>& TheTimeFormat() {
+  static auto* format = new Published<ZuDateTimeFormat>(
       std::make_shared<const ZuDateTimeFormat>(ZuLogger::DEFAULT_DATE_TIME_FORMAT));
   return *format;
+}
+
+// Held by the line while it is written, so an output that logs (and so may
+// refresh the thread's copy) cannot free the list under it.
+std::shared_ptr<const OutputList> OutputSnapshot() {
+  thread_local ThreadCopy<OutputList> copy;
+  return copy.Read(TheOutputs());
+}
+
+// Used before any output runs, so no nested line can refresh it meanwhile.
+const ZuDateTimeFormat& CurrentTimeFormat() {
+  thread_local ThreadCopy<ZuDateTimeFormat> copy;
+  return *copy.Read(TheTimeFormat());
 }
 
 bool IsBlank(std::string_view s) {
@@ -122,10 +174,14 @@ class PooledBuilder {
   std::unique_ptr<ZuStringBuilder> builder_;
 };
 
-bool PagingApplies(std::size_t characters, int pageLength) {
-  return ZuLogger::IsAndroidPagingEnabled() &&
-         engine::Application::platform() == engine::RuntimePlatform::Android && pageLength > 100 &&
-         characters > static_cast<std::size_t>(pageLength);
+// A line of no more bytes than the page length has no more characters either,
+// so short lines skip the count and the platform query.
+bool PagingApplies(std::string_view text, int pageLength, std::size_t& characters) {
+  if (pageLength <= 100 || text.size() <= static_cast<std::size_t>(pageLength)) return false;
+  if (!ZuLogger::IsAndroidPagingEnabled()) return false;
+  characters = CharacterCount(text);
+  return characters > static_cast<std::size_t>(pageLength) &&
+         engine::Application::platform() == engine::RuntimePlatform::Android;
 }
 
 void EmitPages(const OutputList& outputs, ZuLogLevel level, std::string_view text, std::size_t characters,
@@ -187,25 +243,25 @@ void ZuLogger::SetLevel(ZuLogLevel level) {
 }
 
 std::vector<std::shared_ptr<IZuLoggerOutput>> ZuLogger::GetLoggerOutputList() {
-  return *OutputSnapshot();
+  return *TheOutputs().Get();
 }
 
 void ZuLogger::AddLoggerOutput(std::shared_ptr<IZuLoggerOutput> output) {
   if (!output) return;
-  Outputs& o = TheOutputs();
-  std::lock_guard lock(o.mutex);
-  if (std::find(o.list->begin(), o.list->end(), output) != o.list->end()) return;
-  auto next = std::make_shared<OutputList>(*o.list);
+  std::lock_guard lock(OutputsChangeMutex());
+  const auto current = TheOutputs().Get();
+  if (std::find(current->begin(), current->end(), output) != current->end()) return;
+  auto next = std::make_shared<OutputList>(*current);
   next->push_back(std::move(output));
-  o.list = std::move(next);
+  TheOutputs().Set(std::move(next));
 }
 
 std::string ZuLogger::DateTimeFormat() {
-  return TheTimeFormat().load()->pattern();
+  return TheTimeFormat().Get()->pattern();
 }
 
 void ZuLogger::SetDateTimeFormat(std::string_view format) {
-  TheTimeFormat().store(std::make_shared<const ZuDateTimeFormat>(format));
+  TheTimeFormat().Set(std::make_shared<const ZuDateTimeFormat>(format));
 }
 
 ZuPool<ZuStringBuilder>& ZuLogger::StringBuilderPool() {
@@ -232,15 +288,13 @@ void ZuLogger::ResetForTests() {
   s_paging.store(true);
   s_pageLength.store(900);
   SetDateTimeFormat(DEFAULT_DATE_TIME_FORMAT);
-  Outputs& o = TheOutputs();
-  std::lock_guard lock(o.mutex);
-  o.list = std::make_shared<const OutputList>(OutputList{DefaultOutput()});
+  std::lock_guard lock(OutputsChangeMutex());
+  TheOutputs().Set(std::make_shared<const OutputList>(OutputList{DefaultOutput()}));
 }
 
 void ZuLogger::ClearLoggerOutputsForTests() {
-  Outputs& o = TheOutputs();
-  std::lock_guard lock(o.mutex);
-  o.list = std::make_shared<const OutputList>();
+  std::lock_guard lock(OutputsChangeMutex());
+  TheOutputs().Set(std::make_shared<const OutputList>());
 }
 
 IZuLogger& ZuLogger::WithExtraTag(std::string_view tag) {
@@ -269,7 +323,7 @@ void ZuLogger::Log(ZuLogLevel level, std::string_view message, const std::except
   if (!CanLog(level)) return;
   PooledBuilder builder;
   std::string& text = builder.text();
-  TheTimeFormat().load()->Append(text, ZuTimeUtils::CurrentUnixMs());
+  CurrentTimeFormat().Append(text, ZuTimeUtils::CurrentUnixMs());
   AppendLevel(text, level);
   if (s_frameSeq.load(std::memory_order_relaxed)) {
     text += "[F:";
@@ -292,8 +346,8 @@ void ZuLogger::Log(ZuLogLevel level, std::string_view message, const std::except
   // log or add outputs itself.
   const auto outputs = OutputSnapshot();
   const int pageLength = AndroidPageLength();
-  const std::size_t characters = CharacterCount(text);
-  if (PagingApplies(characters, pageLength)) {
+  std::size_t characters = 0;
+  if (PagingApplies(text, pageLength, characters)) {
     EmitPages(*outputs, level, text, characters, pageLength);
     return;
   }
