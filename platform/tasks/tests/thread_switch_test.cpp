@@ -61,11 +61,15 @@ TEST_F(ThreadSwitchTest, SwitchToMainThreadOnTheMainThreadGoesOnAtOnce) {
 // it waits for the next frame's drain, even though the result is long there.
 TEST_F(ThreadSwitchTest, AwaitStartedOnTheMainThreadResumesThereOnlyAtTheNextFrame) {
   std::atomic<bool> workDone{false};
+  std::atomic<bool> release{false};
   int value = 0;
   std::int64_t resumedFrame = -1;
   bool resumedOnMain = false;
   auto body = [&]() -> Task<void> {
     value = co_await RunOnPool([&] {
+      // Held until the first frame has passed, so its drain cannot already
+      // find the continuation.
+      while (!release) std::this_thread::yield();
       workDone = true;
       return 41;
     });
@@ -74,6 +78,7 @@ TEST_F(ThreadSwitchTest, AwaitStartedOnTheMainThreadResumesThereOnlyAtTheNextFra
   };
   Task<void> task = body();
   pump.Frame();
+  release = true;
   // Let the pool finish without running any frame.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!workDone && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
