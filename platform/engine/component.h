@@ -20,9 +20,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "engine/method_argument.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -31,6 +35,9 @@ namespace engine {
 class GameObject;
 class Transform;
 class CloneMap;
+namespace detail {
+class TreeBuilder;
+}
 
 class Component : public Object {
  public:
@@ -59,6 +66,24 @@ class Component : public Object {
   // Ends a routine of this component; an empty or ended handle is ignored.
   void StopRoutine(const RoutineHandle& routine);
   void StopAllRoutines();
+
+  // Calls by method name (docs/engine.md, "Calls by name"): the component's
+  // type declares which of its methods can be called so.
+  // Calls the method `seconds` of game time from now (at the first routine
+  // time check after that). A name the type does not declare gets an error
+  // line and nothing is scheduled. Dropped when the component is destroyed.
+  void Invoke(std::string_view method, double seconds);
+  // Drops the pending delayed calls of that method / of every method.
+  void CancelInvoke(std::string_view method);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view method) const;
+  bool IsInvoking() const;
+  // Calls the declared method now. Throws std::invalid_argument when the type
+  // does not declare it or the argument does not fit its parameter; the
+  // method's own exceptions pass on.
+  void CallMethod(std::string_view method, const MethodArgument& argument = {});
+  // Whether the type declares the method callable by name.
+  bool HasMethod(std::string_view method) const;
 
   // Hook run right after construction, before Awake, on every component that
   // AddComponent or Instantiate makes. Frameworks that need a constructor
@@ -100,7 +125,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class RoutineScheduler;
-  friend GameObject* Instantiate(const GameObject* original, Transform* parent);
+  friend class detail::TreeBuilder;
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -111,6 +136,12 @@ class Component : public Object {
   std::uint64_t order_ = 0;  // position in the engine's order of addition
   std::size_t slot_ = 0;     // index in the engine's component list
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+  struct InvokeEntry {
+    std::string name;
+    std::uint64_t id = 0;
+    RoutineHandle routine;
+  };
+  std::vector<InvokeEntry> invokes_;  // pending delayed calls
 };
 
 // Maps objects of an original tree to their copies during Instantiate. An

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "di/type_registry.h"
 #include "engine/guarded_call.h"
 #include "engine/local_work.h"
 #include "engine/routine_scheduler.h"
@@ -71,6 +72,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     }
   }
   routines_ = std::make_unique<RoutineScheduler>(*this);
+  types_ = options_.typeRegistry != nullptr ? options_.typeRegistry : &di::TypeRegistry::Program();
   wallStart_ = lastWallTick_ = WallSeconds();
   g_gameTime.store(0);
   // Work posted before the engine existed runs in its first frame; what an
@@ -160,6 +162,40 @@ void Engine::LoadScene(std::string_view name) {
   Guarded(builder);
 }
 
+// ---- Frame steps
+
+Engine::FrameStepId Engine::AddFrameStep(FrameStepPoint point, std::function<void()> step) {
+  if (!step) throw std::invalid_argument("AddFrameStep: no function");
+  FrameStepId id = ++nextFrameStep_;
+  frameSteps_[point].push_back({id, std::make_shared<const std::function<void()>>(std::move(step))});
+  return id;
+}
+
+bool Engine::RemoveFrameStep(FrameStepId id) {
+  for (auto& [point, steps] : frameSteps_) {
+    for (auto& s : steps) {
+      if (s.id == id && s.step) {
+        s.step = nullptr;  // dropped after the running pass, if any
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void Engine::RunFrameSteps(FrameStepPoint point) {
+  auto it = frameSteps_.find(point);
+  if (it == frameSteps_.end()) return;
+  // By index and up to the count at the start: steps added meanwhile wait
+  // for the next frame; the vector may grow (and move) during a step.
+  std::size_t count = it->second.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto step = it->second[i].step;  // kept alive: the step may remove itself
+    if (step) Guarded(*step);
+  }
+  std::erase_if(it->second, [](const FrameStep& s) { return !s.step; });
+}
+
 // ---- Frame loop
 
 void Engine::Tick() {
@@ -233,15 +269,18 @@ void Engine::RunFrame() {
   }
   routines_->RunPolled();
   Guarded([&] { loop.RunPoint(tasks::FramePoint::Update); });
+  RunFrameSteps(FrameStepPoint::BeforeLateUpdate);
 
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
     if (c != nullptr && c->started_ && c->enabledCalled_) Guarded([&] { c->LateUpdate(); });
   }
   Guarded([&] { loop.RunPoint(tasks::FramePoint::LateUpdate); });
+  RunFrameSteps(FrameStepPoint::AfterLateUpdate);
 
   routines_->RunEndOfFrame();
   Guarded([&] { loop.RunPoint(tasks::FramePoint::EndOfFrame); });
+  RunFrameSteps(FrameStepPoint::EndOfFrame);
 
   ProcessDeferredDestroys();
   ++frameCount_;

@@ -16,8 +16,9 @@
 // components not yet started (in order of addition); the fixed steps (0.02 s
 // of game time each) with FixedUpdate and fixed-step waits; Update; routines
 // waiting for the next frame, for time, a condition or an operation; task
-// waits at Update; LateUpdate; task waits at LateUpdate; end-of-frame routine
-// and task waits; deferred destroys; frame count + 1.
+// waits at Update; frame steps before LateUpdate; LateUpdate; task waits at
+// LateUpdate; frame steps after LateUpdate; end-of-frame routine and task
+// waits; end-of-frame steps; deferred destroys; frame count + 1.
 #pragma once
 
 #include <atomic>
@@ -35,8 +36,13 @@
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "engine/routine.h"
 #include "engine/transform.h"
+
+namespace di {
+class TypeRegistry;
+}
 
 namespace engine {
 
@@ -46,6 +52,9 @@ struct EngineOptions {
   std::filesystem::path temporaryPath;       // empty: the system's temporary folder
   bool virtualClock = true;                  // false: wall clock
   double fps = 60;                           // frame rate of Tick() and the run helpers
+  // The type registry that names component types (templates, look-ups and
+  // calls by name); null: di::TypeRegistry::Program(). Not owned.
+  const di::TypeRegistry* typeRegistry = nullptr;
 
   // Chainable setters (designated initializers trip -Wmissing-field-initializers on g++ 12).
   EngineOptions& WithPersistentDataPath(std::filesystem::path p) {
@@ -68,6 +77,10 @@ struct EngineOptions {
     fps = framesPerSecond;
     return *this;
   }
+  EngineOptions& WithTypeRegistry(const di::TypeRegistry* registry) {
+    typeRegistry = registry;
+    return *this;
+  }
 };
 
 // Load-hook timings, in the order Boot runs them.
@@ -78,7 +91,17 @@ enum class LoadTiming {
   AfterFirstScene,     // right after it
 };
 
+// Where a frame step runs in the frame (see Engine::AddFrameStep).
+enum class FrameStepPoint {
+  BeforeLateUpdate,  // after Update, its routines and task waits
+  AfterLateUpdate,   // after LateUpdate and its task waits
+  EndOfFrame,        // after end-of-frame routines and task waits, before deferred destroys
+};
+
 class RoutineScheduler;
+namespace detail {
+class TreeBuilder;
+}
 
 class Engine {
  public:
@@ -112,6 +135,15 @@ class Engine {
   // callbacks), then runs the scene's builder. Unknown: std::invalid_argument.
   void LoadScene(std::string_view name);
   const std::string& activeSceneName() const { return activeScene_; }
+
+  // ---- Frame steps: work a platform library runs every frame at a point.
+  // Steps of a point run in order of registration; a step added while its
+  // point runs first runs in the next frame; a removed one never runs again.
+  // A throwing step is written to the console and the frame goes on.
+  using FrameStepId = std::uint64_t;
+  FrameStepId AddFrameStep(FrameStepPoint point, std::function<void()> step);
+  // False when there is no such step (any more).
+  bool RemoveFrameStep(FrameStepId id);
 
   // ---- Frame loop
   // One frame: 1/fps of virtual time, or the wall time since the last frame.
@@ -184,6 +216,12 @@ class Engine {
 
   RoutineScheduler& routines() { return *routines_; }
 
+  // The registry that names component types (options().typeRegistry or the program's).
+  const di::TypeRegistry& types() const { return *types_; }
+  // Object templates by asset path.
+  TemplateLibrary& templates() { return templates_; }
+  const TemplateLibrary& templates() const { return templates_; }
+
  private:
   friend class GameObject;
   friend class Component;
@@ -192,13 +230,14 @@ class Engine {
   friend void Destroy(Object*);
   friend void DestroyImmediate(Object*);
   friend void DontDestroyOnLoad(Object*);
-  friend GameObject* Instantiate(const GameObject*, Transform*);
+  friend class detail::TreeBuilder;
 
   void AdvanceClock(double dt);
   void RunFrame();
   void RunFixedSteps();
   void FinishQuit();
   void RunHooks(LoadTiming timing);
+  void RunFrameSteps(FrameStepPoint point);
 
   // Object bookkeeping (engine.cpp / game_object.cpp).
   GameObject* AdoptObject(std::unique_ptr<GameObject> object);
@@ -248,6 +287,18 @@ class Engine {
   std::vector<std::unique_ptr<Object>> graveyard_;
 
   std::unique_ptr<RoutineScheduler> routines_;
+
+  // Frame steps per point, in order of registration (removed ones are
+  // cleared and dropped after their point's pass).
+  struct FrameStep {
+    FrameStepId id;
+    std::shared_ptr<const std::function<void()>> step;  // shared: a running step may remove itself
+  };
+  std::map<FrameStepPoint, std::vector<FrameStep>> frameSteps_;
+  FrameStepId nextFrameStep_ = 0;
+
+  const di::TypeRegistry* types_ = nullptr;
+  TemplateLibrary templates_;
 };
 
 // Static view of the current engine's clock, for code that has no engine at

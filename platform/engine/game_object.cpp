@@ -1,9 +1,14 @@
 #include "engine/game_object.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "di/type_registry.h"
+#include "engine/component_type.h"
 #include "engine/engine.h"
 #include "engine/guarded_call.h"
+#include "engine/tree_builder.h"
 
 namespace engine {
 
@@ -116,69 +121,187 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     throw std::invalid_argument("Instantiate: no object to copy");
 
   // Copy the tree inactive first, so nothing wakes before every reference can
-  // be pointed at the copy.
+  // be pointed at the copy. The builder drops the half-made copy on a throw.
   std::vector<Transform*> sources;
   original->transform()->CollectSubtree(sources);
+  detail::TreeBuilder build(engine);
   CloneMap map;
-  std::vector<GameObject*> copies;
-  std::vector<std::pair<Component*, std::unique_ptr<Component>>> pendingComponents;
-  try {
-    for (Transform* source : sources) {
-      const GameObject* from = source->gameObject();
-      GameObject* copy = engine.CreateGameObject(from == original ? from->name() + "(Clone)" : from->name());
-      copy->activeSelf_ = from->activeSelf_;
-      copy->activeInHierarchy_ = false;
-      copy->hidden_ = from->hidden_;
-      map.Add(from, copy);
-      map.Add(from->transform(), copy->transform());
-      if (from != original) {
-        Transform* parentCopy = map.Map(source->parent());
-        copy->transform_->parent_ = parentCopy;
-        parentCopy->children_.push_back(copy->transform_);
+  std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> pending;
+  for (Transform* source : sources) {
+    const GameObject* from = source->gameObject();
+    GameObject* parentCopy = from == original ? nullptr : map.Map(source->parent())->gameObject();
+    GameObject* copy = build.AddObject(from == original ? from->name() + "(Clone)" : from->name(), parentCopy,
+                                       from->activeSelf());
+    build.SetPose(copy, source->localPosition(), source->localRotation(), source->localScale());
+    build.SetFlags(copy, from->hidden(), from->layer(), from->tag());
+    map.Add(from, copy);
+    map.Add(from->transform(), copy->transform());
+    for (Component* c : from->components()) {
+      if (c == from->transform()) continue;
+      std::unique_ptr<Component> clone = c->Clone();
+      if (!clone) {
+        Console::Warning("Instantiate: a component of \"" + from->name() +
+                         "\" cannot be copied and is left out");
+        continue;
       }
-      copies.push_back(copy);
-      for (const auto& c : from->components_) {
-        if (c->IsDestroyed() || c.get() == from->transform_) continue;
-        std::unique_ptr<Component> clone = c->Clone();
-        if (!clone) {
-          Console::Warning("Instantiate: a component of \"" + from->name() +
-                           "\" cannot be copied and is left out");
-          continue;
-        }
-        map.Add(c.get(), clone.get());
-        pendingComponents.emplace_back(copy->transform_, std::move(clone));
-      }
+      map.Add(c, clone.get());
+      pending.emplace_back(copy, std::move(clone));
     }
-    for (auto& [at, clone] : pendingComponents) clone->RemapReferences(map);
-  } catch (...) {
-    // Nothing was attached or woken yet: drop the half-made copy and report.
-    if (!copies.empty()) engine.DestroyGameObjectNow(copies.front());
-    throw;
   }
+  for (auto& [owner, clone] : pending) clone->RemapReferences(map);
 
-  // Attach without waking, then place the root and wake down the tree.
-  std::vector<Handle<Component>> attached;
-  for (auto& [at, clone] : pendingComponents) {
-    GameObject* owner = at->gameObject();
-    Component* raw = clone.get();
-    raw->gameObject_ = owner;
-    owner->components_.push_back(std::move(clone));
-    engine.RegisterComponent(raw);
-    attached.emplace_back(raw);
+  for (auto& [owner, clone] : pending) {
+    bool enabled = clone->enabled();
+    build.AddComponent(owner, std::move(clone), enabled);
   }
-  for (auto& c : attached) {
-    if (c) Guarded([&] { c->PostConstruct(); });
+  build.RunPostConstruct();
+  return build.Finish(parent);
+}
+
+void GameObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31)
+    throw std::invalid_argument("GameObject::SetLayer: layer " + std::to_string(layer) +
+                                " is not within 0..31");
+  layer_ = layer;
+}
+
+// ---- Component look-ups
+
+Component* GameObject::FindInChildren(Matcher match, bool includeInactive, const void* context) const {
+  auto found = CollectInChildren(match, includeInactive, true, context);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Component*> GameObject::CollectInChildren(Matcher match, bool includeInactive, bool firstOnly,
+                                                      const void* context) const {
+  std::vector<Component*> out;
+  std::vector<const GameObject*> stack{this};
+  while (!stack.empty()) {
+    const GameObject* at = stack.back();
+    stack.pop_back();
+    if (at->IsDestroyed() || (!includeInactive && !at->activeInHierarchy_)) continue;
+    for (const auto& c : at->components_) {
+      if (c->IsDestroyed() || !match(c.get(), context)) continue;
+      out.push_back(c.get());
+      if (firstOnly) return out;
+    }
+    const auto& children = at->transform_->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->gameObject());
   }
-  GameObject* root = copies.front();
-  Handle<GameObject> rootHandle(root);
-  if (parent != nullptr) {
-    root->transform_->parent_ = parent;
-    parent->children_.push_back(root->transform_);
+  return out;
+}
+
+std::vector<Component*> GameObject::CollectInParents(Matcher match, bool includeInactive, bool firstOnly,
+                                                     const void* context) const {
+  std::vector<Component*> out;
+  for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+    const GameObject* at = t->gameObject();
+    if (at->IsDestroyed() || (!includeInactive && !at->activeInHierarchy_)) continue;
+    for (const auto& c : at->components_) {
+      if (c->IsDestroyed() || !match(c.get(), context)) continue;
+      out.push_back(c.get());
+      if (firstOnly) return out;
+    }
   }
-  // Each object's flag is its own; activation walks from the root down.
-  for (GameObject* copy : copies) copy->activeInHierarchy_ = false;
-  root->RefreshActive();
-  return rootHandle.Get();
+  return out;
+}
+
+namespace {
+
+// Name look-ups: the registry and the type travel in the matcher's context.
+struct TypeQuery {
+  const di::TypeRegistry* registry;
+  const di::TypeInfo* type;
+};
+
+bool MatchesType(const Component* c, const void* context) {
+  const auto* q = static_cast<const TypeQuery*>(context);
+  return IsOfType(*q->registry, *c, *q->type);
+}
+
+std::optional<TypeQuery> QueryFor(std::string_view typeName) {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) return std::nullopt;
+  const di::TypeInfo* type = FindTypeByName(engine->types(), typeName);
+  if (type == nullptr) return std::nullopt;
+  return TypeQuery{&engine->types(), type};
+}
+
+}  // namespace
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  auto q = QueryFor(typeName);
+  if (!q) return nullptr;
+  for (const auto& c : components_) {
+    if (!c->IsDestroyed() && MatchesType(c.get(), &*q)) return c.get();
+  }
+  return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponents(std::string_view typeName) const {
+  std::vector<Component*> out;
+  auto q = QueryFor(typeName);
+  if (!q) return out;
+  for (const auto& c : components_) {
+    if (!c->IsDestroyed() && MatchesType(c.get(), &*q)) out.push_back(c.get());
+  }
+  return out;
+}
+
+Component* GameObject::GetComponentInChildren(std::string_view typeName, bool includeInactive) const {
+  auto q = QueryFor(typeName);
+  return q ? FindInChildren(&MatchesType, includeInactive, &*q) : nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(std::string_view typeName,
+                                                            bool includeInactive) const {
+  auto q = QueryFor(typeName);
+  return q ? CollectInChildren(&MatchesType, includeInactive, false, &*q) : std::vector<Component*>{};
+}
+
+Component* GameObject::GetComponentInParent(std::string_view typeName, bool includeInactive) const {
+  auto q = QueryFor(typeName);
+  if (!q) return nullptr;
+  auto found = CollectInParents(&MatchesType, includeInactive, true, &*q);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Component*> GameObject::GetComponentsInParent(std::string_view typeName,
+                                                          bool includeInactive) const {
+  auto q = QueryFor(typeName);
+  return q ? CollectInParents(&MatchesType, includeInactive, false, &*q) : std::vector<Component*>{};
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+  Engine& engine = RequireEngine("AddComponent");
+  const di::TypeInfo* type = FindTypeByName(engine.types(), typeName);
+  const ComponentType* registration = type != nullptr ? ComponentTypeOf(*type) : nullptr;
+  if (registration == nullptr || !registration->canCreate()) {
+    Console::Error(
+        "AddComponent: \"" + std::string(typeName) +
+        (type == nullptr ? "\" is not a registered type" : "\" is not a component type that can be made"));
+    return nullptr;
+  }
+  return Attach(registration->Create());
+}
+
+// ---- Calls by name
+
+std::size_t GameObject::SendMessage(std::string_view method, MethodArgument argument) {
+  if (IsDestroyed() || !activeInHierarchy_) return 0;
+  Engine& engine = RequireEngine("SendMessage");
+  std::vector<Handle<Component>> snapshot;
+  for (const auto& c : components_) snapshot.emplace_back(c.get());
+  std::size_t called = 0;
+  for (auto& handle : snapshot) {
+    Component* c = handle.Get();
+    if (c == nullptr) continue;
+    const ComponentType::MethodEntry* entry = FindMethodOf(engine.types(), *c, method);
+    if (entry == nullptr) continue;
+    ++called;
+    Guarded([&] { entry->call(*c, argument); });
+  }
+  return called;
 }
 
 }  // namespace engine

@@ -9,12 +9,12 @@
 // whole screen. Any thread may read; set on the main thread.
 #pragma once
 
+#include "engine/rect.h"
+
 namespace engine {
 
-struct ScreenRect {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const ScreenRect&) const = default;
-};
+// Screen areas are plain rectangles: x, y, width, height in pixels.
+using ScreenRect = Rect;
 
 struct Resolution {
   int width = 0, height = 0;

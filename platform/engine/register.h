@@ -1,0 +1,17 @@
+// Adds the engine's own types to a type registry (module "engine"):
+// Component and Transform, so that look-ups by type name and object
+// templates know them.
+//
+//   di::RegisterTypes(registry);
+//   engine::RegisterTypes(registry);
+#pragma once
+
+#include "di/type_registry.h"
+
+namespace engine {
+
+inline constexpr const char* kModuleName = "engine";
+
+void RegisterTypes(di::TypeRegistry& registry);
+
+}  // namespace engine
