@@ -71,6 +71,10 @@ template <>
 struct HasValueStack<Vector3> : std::true_type {};
 template <>
 struct HasValueStack<Color> : std::true_type {};
+template <>
+struct HasValueStack<Quaternion> : std::true_type {};
+template <>
+struct HasValueStack<Rect> : std::true_type {};
 
 template <class T>
 void Push(lua_State* L, const T& value) {
@@ -437,6 +441,36 @@ struct Stack<Color> {
     float values[4] = {0, 0, 0, 1};
     detail::GetValueTable(L, idx, "Color", kNames, values, 4, 3);
     return Color{values[0], values[1], values[2], values[3]};
+  }
+  static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+};
+
+// All four fields are required (no default for w).
+template <>
+struct Stack<Quaternion> {
+  static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+  static void Push(lua_State* L, const Quaternion& q) {
+    float values[] = {q.x, q.y, q.z, q.w};
+    detail::PushValueTable(L, "Quaternion", kNames, values, 4);
+  }
+  static Quaternion Get(lua_State* L, int idx) {
+    float values[4] = {0, 0, 0, 1};
+    detail::GetValueTable(L, idx, "Quaternion", kNames, values, 4, 4);
+    return Quaternion{values[0], values[1], values[2], values[3]};
+  }
+  static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+};
+template <>
+struct Stack<Rect> {
+  static constexpr const char* kNames[] = {"x", "y", "width", "height"};
+  static void Push(lua_State* L, const Rect& r) {
+    float values[] = {r.x, r.y, r.width, r.height};
+    detail::PushValueTable(L, "Rect", kNames, values, 4);
+  }
+  static Rect Get(lua_State* L, int idx) {
+    float values[4] = {};
+    detail::GetValueTable(L, idx, "Rect", kNames, values, 4, 4);
+    return Rect{values[0], values[1], values[2], values[3]};
   }
   static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
 };

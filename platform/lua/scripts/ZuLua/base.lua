@@ -1,6 +1,7 @@
 -- The binding's base script: run once by LuaState.Start before any game
 -- script. It defines the per-frame event objects the looper fires, the value
--- types the host pushes (Vector2, Vector3, Color), the is-null test for host
+-- types the host pushes (Vector2, Vector3, Quaternion, Color, Rect), the
+-- is-null test for host
 -- objects and the coroutine waits that the host resumes.
 
 local ZuLua = ZuLua
@@ -100,10 +101,41 @@ Vector3.__mul = function(a, b)
 end
 function Vector3:Magnitude() return math.sqrt(self.x * self.x + self.y * self.y + self.z * self.z) end
 
+-- Rotations: q1 * q2 turns by q2, then q1; q * v turns the Vector3 v. The
+-- rest of the rotation math (Euler, LookRotation, Slerp) is the host's:
+-- Engine.Quaternion.
+local Quaternion = valueType("Quaternion", { "x", "y", "z", "w" })
+function Quaternion.New(x, y, z, w)
+  return setmetatable({ x = x or 0, y = y or 0, z = z or 0, w = w or 1 }, Quaternion)
+end
+Quaternion.__mul = function(a, b)
+  if b.w ~= nil then
+    return Quaternion.New(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                          a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+                          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z)
+  end
+  -- v + 2w(u x v) + 2u x (u x v), u the vector part of a.
+  local tx = 2 * (a.y * b.z - a.z * b.y)
+  local ty = 2 * (a.z * b.x - a.x * b.z)
+  local tz = 2 * (a.x * b.y - a.y * b.x)
+  return Vector3.New(b.x + a.w * tx + (a.y * tz - a.z * ty),
+                     b.y + a.w * ty + (a.z * tx - a.x * tz),
+                     b.z + a.w * tz + (a.x * ty - a.y * tx))
+end
+
 local Color = valueType("Color", { "r", "g", "b", "a" })
 function Color.New(r, g, b, a) return setmetatable({ r = r or 0, g = g or 0, b = b or 0, a = a or 1 }, Color) end
 
-_G.Vector2, _G.Vector3, _G.Color = Vector2, Vector3, Color
+local Rect = valueType("Rect", { "x", "y", "width", "height" })
+function Rect.New(x, y, width, height)
+  return setmetatable({ x = x or 0, y = y or 0, width = width or 0, height = height or 0 }, Rect)
+end
+function Rect:Contains(p)
+  return p.x >= self.x and p.x < self.x + self.width and p.y >= self.y and p.y < self.y + self.height
+end
+
+_G.Vector2, _G.Vector3, _G.Quaternion, _G.Color, _G.Rect = Vector2, Vector3, Quaternion, Color, Rect
 
 ---------------------------------------------------------------------------
 -- Host objects: nil and destroyed engine objects are null.
