@@ -16,6 +16,7 @@
 #include "assetpkg/content_hash.h"
 #include "assetpkg/file_list.h"
 #include "engine/asset_bundle.h"
+#include "engine/object_template.h"
 
 namespace zucontent {
 namespace fs = std::filesystem;
@@ -112,6 +113,16 @@ engine::AssetType TypeOfFile(const std::string& fileName) {
   return engine::AssetType::TextAsset;
 }
 
+// An object template's source form, checked and written in its stored form
+// (docs/formats.md, "Object templates").
+std::string StoredTemplate(const std::string& source, const std::string& name) {
+  try {
+    return engine::ObjectTemplate::FromJson(source, name)->ToJson();
+  } catch (const engine::TemplateError& e) {
+    throw ContentError(e.what());
+  }
+}
+
 struct BuiltBundle {
   std::string name;
   std::string bytes;
@@ -160,7 +171,11 @@ std::vector<BuiltBundle> BuildBundles(const fs::path& source, const BundleSettin
         throw ContentError("bundle \"" + bundle.name + "\": two assets are named \"" + shortName + "\" (" +
                            it->second + " and " + relative + ")");
       }
-      writer.Add(shortName, TypeOfFile(shortName), ReadFile(folder / relative));
+      engine::AssetType type = TypeOfFile(shortName);
+      std::string bytes = ReadFile(folder / relative);
+      if (type == engine::AssetType::GameObject)
+        bytes = StoredTemplate(bytes, "bundles/" + bundle.name + "/" + relative);
+      writer.Add(shortName, type, std::move(bytes));
     }
     bundle.bytes = writer.Build();
     bundle.hash = assetpkg::ContentHash(bundle.bytes);

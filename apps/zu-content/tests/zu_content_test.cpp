@@ -10,6 +10,7 @@
 #include "assetpkg/content_hash.h"
 #include "engine/asset_bundle.h"
 #include "engine/engine.h"
+#include "engine/object_template.h"
 #include "engine/resources.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
@@ -147,7 +148,9 @@ TEST_F(ZuContentTest, BuildThenLoadReadsEveryScriptResourceConfigAndBundleAssetB
     ASSERT_NE(bundle, nullptr) << e.bundle;
     engine::AssetHandle asset = bundle->LoadAsset(e.asset, e.type);
     ASSERT_TRUE(asset) << e.bundle << "/" << e.asset;
-    EXPECT_EQ(asset->bytes(), ReadFile(options_.source / e.sourcePath)) << e.asset;
+    std::string source = ReadFile(options_.source / e.sourcePath);
+    if (e.type == engine::AssetType::GameObject) source = engine::ObjectTemplate::FromJson(source)->ToJson();
+    EXPECT_EQ(asset->bytes(), source) << e.asset;
   }
 
   // The manifest bundle: hashes, transitive dependencies under full variant names, variants.
@@ -232,6 +235,7 @@ TEST_F(ZuContentTest, RefusesNamesThePartsCannotCarryAndNamesThem) {
       {"bundles/common/more/readme.txt", "two assets are named \"readme.txt\""},
       {"bundles/a.b.c/x.txt", "a.b.c"},
       {"bundles/manifestbundle/x.txt", "manifestbundle"},
+      {"bundles/common/broken.prefab", "bundles/common/broken.prefab: not JSON"},
   };
   for (const auto& c : cases) {
     fixtures::TempFolder source;
