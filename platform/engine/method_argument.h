@@ -4,7 +4,7 @@
 //
 //   gameObject->SendMessage("OnAdLoaded", std::string("rewarded"));
 //   gameObject->SendMessage("OnTick", engine::MethodArgument(3));
-//   std::string shown = engine::DescribeArgument(argument);   // "int 3"
+//   std::string shown = engine::DescribeArgument(argument);   // "whole number 3"
 #pragma once
 
 #include <cstdint>

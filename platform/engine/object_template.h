@@ -3,10 +3,10 @@
 // fields), read from JSON (the form zu-content writes into bundles, see
 // docs/formats.md) and turned into live objects by Instantiate.
 //
-//   auto shop = engine::ObjectTemplate::FromAsset(*bundle->LoadAsset("shop.prefab",
-//   engine::AssetType::GameObject)); engine::GameObject* a = engine::Instantiate(*shop, canvas->transform());
-//   // "Shop(Clone)" engine.templates().Register("Assets/UI/Shop.prefab", shop);                // found by
-//   asset path auto again = engine::Engine::Current()->templates().Find("Assets/UI/Shop.prefab");
+//   auto asset = bundle->LoadAsset("shop.prefab", engine::AssetType::GameObject);
+//   auto shop = engine::ObjectTemplate::FromAsset(*asset.Get());
+//   engine::GameObject* a = engine::Instantiate(*shop, canvas->transform());   // "Shop(Clone)"
+//   engine.templates().Register("Assets/UI/Shop.prefab", shop);                // found by asset path
 //
 // Each component type decides how its fields are read (engine/component_type.h);
 // the type names are looked up in the engine's type registry. Main thread only.
