@@ -15,8 +15,10 @@
 namespace ZuFramework {
 
 void RegisterLuaApi(lua::LuaState& state) {
-  lua::ClassBuilder<ZuComponent>(state, "ZuFramework.ZuComponent");
-  lua::ClassBuilder<ZuManager>(state, "ZuFramework.ZuManager");
+  // Both are engine components: the scripts reach gameObject, transform and
+  // the rest of Engine.Component (registered by engine::RegisterLuaApi).
+  lua::ClassBuilder<ZuComponent>(state, "ZuFramework.ZuComponent").Base<engine::Component>();
+  lua::ClassBuilder<ZuManager>(state, "ZuFramework.ZuManager").Base<engine::Component>();
 
   // getLogLevelDesc hands the scripts one table per state, refilled on each call.
   auto levelTable = state.NewTable();

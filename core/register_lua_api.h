@@ -1,5 +1,5 @@
 // Registers the framework's script-facing classes with a Lua state:
-// ZuFramework.ZuComponent and ZuFramework.ZuManager (equality and text only),
+// ZuFramework.ZuComponent and ZuFramework.ZuManager (the members of Engine.Component),
 // ZuFramework.ZuLoggerInterface, ZuFramework.ZuPluginManager and
 // ZuFramework.ZuPluginBase with the members the scripts use.
 //

@@ -13,8 +13,8 @@ namespace game {
 // The game module's name, as the start-up scan matches it.
 inline constexpr const char* kModuleName = "Game";
 
-// Every module in order: the container's own types, "com.zuvanti.framework",
-// then the game module. Later subsystems add their modules here.
+// Every module in order: the container's own types, the engine's ("engine"),
+// "com.zuvanti.framework", then the game module. Later subsystems add their modules here.
 void RegisterProgramTypes(di::TypeRegistry& registry);
 
 }  // namespace game

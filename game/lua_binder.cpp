@@ -6,6 +6,7 @@
 #include "di/type_key.h"
 
 #include "core/register_lua_api.h"
+#include "engine/lua/register.h"
 #include "launch/asset_package_helper.h"
 #include "launch/launch_lua_api.h"
 #include "lua/lua_state.h"
@@ -16,6 +17,7 @@
 void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
   if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
+  engine::RegisterLuaApi(*state);
   ZuFramework::RegisterLuaApi(*state);
   ZuFramework::RegisterScriptLuaApi(*state);
   ZuFramework::RegisterAssetPackageLuaApi(*state);
