@@ -2,8 +2,8 @@
 // the argument of a call by method name (any plain Lua value or an engine
 // object) and a curve key (a table {time, value, inTangent, outTangent}).
 //
-//   engine::MethodArgument a = lua::Get<engine::MethodArgument>(L, 2);   // nil, boolean, number, string,
-//   object lua::Push(L, engine::Keyframe{0, 1, 0, 0});
+//   auto a = lua::Get<engine::MethodArgument>(L, 2);   // nil, boolean, number, string or object
+//   lua::Push(L, engine::Keyframe{0, 1, 0, 0});
 #pragma once
 
 #include "engine/animation_curve.h"
