@@ -1,5 +1,8 @@
 #include "engine/field_codec.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "engine/component.h"
 #include "engine/console.h"
 #include "engine/game_object.h"
@@ -39,8 +42,16 @@ int ReadNumbers(const FieldValue& v, float* out, int min, int max, std::string_v
 
 nlohmann::json Numbers(std::initializer_list<float> values) {
   nlohmann::json j = nlohmann::json::array();
-  for (float f : values) j.push_back(f);
+  for (float f : values) j.push_back(ShortestNumber(f));
   return j;
+}
+
+nlohmann::json ShortestNumber(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  if (ec != std::errc()) return value;
+  return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
 GameObject* ReadObjectReference(const FieldValue& v) {

@@ -103,6 +103,9 @@ namespace detail {
 // Reads n numbers of an array (n within [min, max]) into out; fails otherwise.
 int ReadNumbers(const FieldValue& v, float* out, int min, int max, std::string_view what);
 nlohmann::json Numbers(std::initializer_list<float> values);
+// The shortest decimal that reads back as the same float, as a JSON number
+// (0.1f is written 0.1, not 0.10000000149011612).
+nlohmann::json ShortestNumber(float value);
 // The reference forms.
 GameObject* ReadObjectReference(const FieldValue& v);
 nlohmann::json WriteObjectReference(const GameObject* object, const FieldOutput& out);
@@ -139,7 +142,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     if (!v.json().is_number()) v.Fail("a number");
     return v.json().get<T>();
   }
-  static nlohmann::json Write(T n, const FieldOutput&) { return n; }
+  static nlohmann::json Write(T n, const FieldOutput&) {
+    if constexpr (std::is_same_v<T, float>) {
+      return detail::ShortestNumber(n);
+    } else {
+      return n;
+    }
+  }
 };
 
 // Enumerations as their numbers.

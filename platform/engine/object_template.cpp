@@ -1,6 +1,5 @@
 #include "engine/object_template.h"
 
-#include <charconv>
 #include <functional>
 #include <set>
 
@@ -151,20 +150,13 @@ void CheckAllReferences(const ObjectTemplate& t, const TemplateObject& o, const 
 
 // ---- Writing
 
-// The shortest decimal that reads back as the same float, as a JSON number.
-json Number(float f) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, f);
-  if (ec != std::errc()) return f;
-  return std::strtod(std::string(text, end).c_str(), nullptr);
-}
-
 json Numbers(Vector3 v) {
-  return json::array({Number(v.x), Number(v.y), Number(v.z)});
+  return detail::Numbers({v.x, v.y, v.z});
 }
 
-json WriteObject(const TemplateObject& o, bool isRoot) {
-  json j = json::object();
+// Ordered, so the stored form reads in the order of the format's description.
+nlohmann::ordered_json WriteObject(const TemplateObject& o, bool isRoot) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
   if (isRoot) j["format"] = kFormat;
   j["name"] = o.name;
   if (!o.active) j["active"] = false;
@@ -174,9 +166,9 @@ json WriteObject(const TemplateObject& o, bool isRoot) {
   if (o.rotation != Quaternion::identity()) j["rotation"] = Numbers(o.rotation.eulerAngles());
   if (o.scale != Vector3::one()) j["scale"] = Numbers(o.scale);
   if (!o.components.empty()) {
-    json list = json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& c : o.components) {
-      json entry{{"type", c.type}};
+      nlohmann::ordered_json entry{{"type", c.type}};
       if (!c.enabled) entry["enabled"] = false;
       if (!c.fields.empty()) entry["fields"] = c.fields;
       list.push_back(std::move(entry));
@@ -184,7 +176,7 @@ json WriteObject(const TemplateObject& o, bool isRoot) {
     j["components"] = std::move(list);
   }
   if (!o.children.empty()) {
-    json list = json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& child : o.children) list.push_back(WriteObject(child, false));
     j["children"] = std::move(list);
   }

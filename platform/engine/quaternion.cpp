@@ -14,6 +14,7 @@ constexpr double kRad2Deg = 180.0 / 3.14159265358979323846;
 float WrapDegrees(double degrees) {
   double wrapped = std::fmod(degrees, 360.0);
   if (wrapped < 0) wrapped += 360.0;
+  if (wrapped == 0) wrapped = 0;  // no -0
   float f = static_cast<float>(wrapped);
   return f >= 360.0f ? 0.0f : f;
 }

@@ -262,7 +262,10 @@ TEST_F(ObjectTemplates, TheJsonFormIsCheckedWithTheFaultNamed) {
 TEST_F(ObjectTemplates, ALiveObjectWrittenAsATemplateComesBackTheSame) {
   GameObject* original = engine::Instantiate(*ObjectTemplate::FromJson(kShop));
   original->SetName("Shop");
+  original->transform()->Find("Arm")->gameObject()->GetComponent<Spinner>()->speed = 0.1f;
   auto written = ObjectTemplate::FromObject(*original, registry_);
+  // Floats as the shortest decimals that read back the same.
+  EXPECT_NE(written->ToJson().find("\"speed\":0.1,"), std::string::npos) << written->ToJson();
   auto reread = ObjectTemplate::FromJson(written->ToJson(2));
   EXPECT_EQ(reread->ToJson(), written->ToJson());
   GameObject* copy = engine::Instantiate(*reread);
