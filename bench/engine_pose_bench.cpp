@@ -1,7 +1,8 @@
 // World poses and templates. A world-position read through 5 parents beside
 // a hand-written chain of 5 matrices applied to a point; instantiating a
 // template of 1,000 objects beside making the same objects, components and
-// field values directly. Each pair runs in the same program.
+// field values directly (both destroy them again and run one empty frame).
+// Each pair runs in the same program.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -120,6 +121,7 @@ void BM_InstantiateTemplateOf1000Objects(benchmark::State& state) {
   for (auto _ : state) {
     GameObject* made = engine::Instantiate(*board);
     engine::DestroyImmediate(made);
+    engine.Tick();  // releases what was destroyed
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -145,6 +147,7 @@ void BM_ReferenceMake1000ObjectsDirectly(benchmark::State& state) {
       }
     }
     engine::DestroyImmediate(root);
+    engine.Tick();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
