@@ -11,9 +11,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZuFramework::Editor {
@@ -64,8 +66,35 @@ struct InputField {
   std::string text;
 };
 
+// An input field's text read as a whole decimal number that fits in 32 bits,
+// a leading "+" allowed; none for any other text ("7x", "", " 7", "7.5").
+inline std::optional<int> WholeNumber(std::string_view text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && *first == '-') return std::nullopt;  // "+-5"
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
 struct Toggle {
   bool isOn = false;
+};
+
+// An image's tint.
+struct Color {
+  float r = 1;
+  float g = 1;
+  float b = 1;
+  float a = 1;
+
+  static constexpr Color white() { return {1, 1, 1, 1}; }
+  static constexpr Color red() { return {1, 0, 0, 1}; }
+  friend bool operator==(const Color&, const Color&) = default;
 };
 
 // A point in a panel's local plane.

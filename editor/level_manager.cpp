@@ -6,9 +6,11 @@
 #include "editor/json_file_utils.h"
 #include "editor/level_data_manager.h"
 #include "editor/spawn_data_manager.h"
+#include "editor/spawn_item_info.h"
 #include "editor/template_data_manager.h"
 #include "editor/ui_editor_level.h"
 #include "editor/ui_editor_main.h"
+#include "editor/ui_editor_spawn.h"
 #include "editor/ui_item_right.h"
 #include "editor/ui_item_select.h"
 #include "editor/ui_mask.h"
@@ -107,6 +109,7 @@ void LevelManager::Update(const EditorFrame& frame) {
     }
   }
   if (editorLevel) editorLevel->Update(frame.mouseScrollWheel);
+  if (mask) mask->Update(frame.deltaTime);
   // A line made during this frame starts counting in the next one.
   if (message && _uiMessage.get() == message && messageSerial_ == serial) _uiMessage->Update(frame.deltaTime);
 }
@@ -126,9 +129,22 @@ void LevelManager::HideEditorLevel() {
   editorLevel.reset();
 }
 
+void LevelManager::ShowEditorSpawn() {
+  HideEditorSpawn();
+  editorSpawn = std::make_unique<UIEditorSpawn>(*this);
+  canvas.Add(editorSpawn.get());
+  editorSpawn->Start();
+}
+
+void LevelManager::HideEditorSpawn() {
+  if (!editorSpawn) return;
+  canvas.Remove(editorSpawn.get());
+  editorSpawn.reset();
+}
+
 void LevelManager::ShowSaveToTemplate() {
   HideSaveToTemplate();
-  _saveToTemp = std::make_unique<UISaveToTemplate>();
+  _saveToTemp = std::make_unique<UISaveToTemplate>(*this);
   canvas.Add(_saveToTemp.get());
 }
 
@@ -136,6 +152,24 @@ void LevelManager::HideSaveToTemplate() {
   if (!_saveToTemp) return;
   canvas.Remove(_saveToTemp.get());
   _saveToTemp.reset();
+}
+
+SpawnItemInfo& LevelManager::MakeSpawnItemInfo(SpawnState ss) {
+  spawnState = ss;
+  HideSpawnItemInfo();
+  _spawnItemInfo = std::make_unique<SpawnItemInfo>(*this);
+  canvas.Add(_spawnItemInfo.get());
+  return *_spawnItemInfo;
+}
+
+void LevelManager::ShowSpawnItemInfo(SpawnState ss) {
+  MakeSpawnItemInfo(ss).Start();
+}
+
+void LevelManager::HideSpawnItemInfo() {
+  if (!_spawnItemInfo) return;
+  canvas.Remove(_spawnItemInfo.get());
+  _spawnItemInfo.reset();
 }
 
 void LevelManager::ShowBlockChange(const std::vector<PropData>& list) {
@@ -154,6 +188,10 @@ void LevelManager::HideBlockChange() {
 
 void LevelManager::ShowItemSelect(const std::vector<PropData>& list) {
   if (editorLevel) editorLevel->SetSelectGridBase(true);
+  ShowItemPicker(list);
+}
+
+void LevelManager::ShowSpawnItemSelect(const std::vector<PropData>& list) {
   ShowItemPicker(list);
 }
 
@@ -211,7 +249,11 @@ void LevelManager::HideMessage() {
 // ---- Forwarding and item operations
 
 void LevelManager::SelectItem(int propID, int propLevel) {
-  if (editorLevel) editorLevel->SelectItem(propID, propLevel);
+  if (_spawnItemInfo) {
+    _spawnItemInfo->SelectSpawnItem(propID, propLevel);
+  } else if (editorLevel) {
+    editorLevel->SelectItem(propID, propLevel);
+  }
   HideItemSelect();
 }
 
@@ -236,13 +278,40 @@ void LevelManager::ClearSelectItem() {
   if (recursiveIdx == 1 && editorLevel) editorLevel->ClearSelectItem();
 }
 
+void LevelManager::ChangeSpawnItem(std::shared_ptr<ItemData> itemData, SpawnState ss) {
+  SpawnItemInfo& info = MakeSpawnItemInfo(ss);
+  info.oldItemData = std::move(itemData);
+  info.changingItem = true;
+  info.Start();  // it starts after the call that made it, so it shows the entry
+}
+
 void LevelManager::AddSpawnItem(std::shared_ptr<ItemData> itemData) {
-  // The spawner panel's routes (Active, Passive) come with that panel.
-  if (spawnState == SpawnState::Block && editorLevel) editorLevel->AddSpawnItem(std::move(itemData));
+  switch (spawnState) {
+    case SpawnState::Block:
+      if (editorLevel) editorLevel->AddSpawnItem(std::move(itemData));
+      break;
+    case SpawnState::Active:
+      if (editorSpawn) editorSpawn->AddSpawnActiveItem(std::move(itemData));
+      break;
+    case SpawnState::Passive:
+      if (editorSpawn) editorSpawn->AddSpawnPassiveItem(std::move(itemData));
+      break;
+  }
+  HideSpawnItemInfo();
 }
 
 void LevelManager::RemoveSpawnItem(const std::shared_ptr<ItemData>& itemData) {
-  if (spawnState == SpawnState::Block && editorLevel) editorLevel->RemoveSpawnItem(itemData);
+  switch (spawnState) {
+    case SpawnState::Block:
+      if (editorLevel) editorLevel->RemoveSpawnItem(itemData);
+      break;
+    case SpawnState::Active:
+      if (editorSpawn) editorSpawn->RemoveSpawnActiveItem(itemData);
+      break;
+    case SpawnState::Passive:
+      if (editorSpawn) editorSpawn->RemoveSpawnPassiveItem(itemData);
+      break;
+  }
 }
 
 void LevelManager::SaveToTemplate(std::shared_ptr<ItemData> itemData, bool isGlobal) {
@@ -251,7 +320,7 @@ void LevelManager::SaveToTemplate(std::shared_ptr<ItemData> itemData, bool isGlo
   ShowSaveToTemplate();
 }
 
-void LevelManager::SaveTemplate(const std::string& name) {
+void LevelManager::SaveTemplate(std::string name) {
   HideSaveToTemplate();
   // Nothing waits without an item (the dialog opens with one).
   if (!needToSaveTemplateItemData) return;

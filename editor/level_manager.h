@@ -9,6 +9,7 @@
 //   session.editorLevel->TouchGrid(LevelManager::GetPosByRowCol(2, 3));
 //   session.Update(EditorFrame{0.016f, "S"});   // one frame: one row down
 //   session.SaveData();                     // templates, list, level, spawn tables
+//   session.editorMain().EnterSpawnEditor();   // the spawner panel, session.editorSpawn
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/editor_messages.h"
 #include "editor/editor_views.h"
 #include "editor/item_data.h"
 #include "editor/level_data.h"
@@ -31,12 +33,14 @@ namespace ZuFramework::Editor {
 class UIBlockChange;
 class UIEditorLevel;
 class UIEditorMain;
+class UIEditorSpawn;
 class UIItemRight;
 class UIItemSelect;
 class UIMask;
 class UIMessage;
 class UISaveToTemplate;
 class PropPicker;
+class SpawnItemInfo;
 
 // A row and column found from a point; 0 or less, or above 13, off the grid.
 struct GridRowCol {
@@ -68,7 +72,7 @@ class LevelManager {
   static constexpr int MAX_ROW = 13;
   static constexpr int MAX_COL = 13;
   static constexpr int kCellSize = 77;
-  static constexpr std::string_view kNothingSelected = "Nothing selected yet";
+  static constexpr std::string_view kNothingSelected = EditorMessages::kNothingSelected;
   static constexpr std::string_view kSaving = "保存中。。。";
   // Where a closed item picker waits, out of sight.
   static constexpr GridPoint kItemSelectAway{1000, 0};
@@ -113,9 +117,11 @@ class LevelManager {
   SpawnState spawnState = SpawnState::Block;
   std::unique_ptr<UIMask> mask;
   std::unique_ptr<UIEditorLevel> editorLevel;
+  std::unique_ptr<UIEditorSpawn> editorSpawn;
   std::unique_ptr<UIItemSelect> itemSelect;
   std::unique_ptr<UIBlockChange> blockChange;
   std::unique_ptr<UISaveToTemplate> _saveToTemp;
+  std::unique_ptr<SpawnItemInfo> _spawnItemInfo;
   std::unique_ptr<UIMessage> _uiMessage;
   GridPoint itemSelectOriPos;
   std::shared_ptr<ItemData> needToSaveTemplateItemData;
@@ -131,19 +137,27 @@ class LevelManager {
   LevelData& CurrentLevel() const;
 
   // One frame: while the level panel is open, the first of W, A, S, D that
-  // went down moves the selection and the wheel zooms; then the message line
-  // that was open before the frame counts the frame's time down.
+  // went down moves the selection and the wheel zooms; then the mask and the
+  // message line that was open before the frame count the frame's time.
   void Update(const EditorFrame& frame);
 
   // ---- Panels
   void ShowEditorLevel();
   void HideEditorLevel();
+  void ShowEditorSpawn();
+  void HideEditorSpawn();
   void ShowSaveToTemplate();
   void HideSaveToTemplate();
+  // Sets spawnState, then makes the spawn-entry pop-up for a new entry (one
+  // open already is replaced).
+  void ShowSpawnItemInfo(SpawnState ss);
+  void HideSpawnItemInfo();
   void ShowBlockChange(const std::vector<PropData>& list);
   void HideBlockChange();
   // Shows the selected cell's base, then the item picker.
   void ShowItemSelect(const std::vector<PropData>& list);
+  // The item picker for the spawn-entry pop-up; the level panel is left alone.
+  void ShowSpawnItemSelect(const std::vector<PropData>& list);
   void HideItemSelect();
   bool IsItemSelectShown() const;
   void ShowMask(const std::string& text);
@@ -152,16 +166,23 @@ class LevelManager {
   void HideMessage();
 
   // ---- Forwarding and item operations
+  // The picker's choice: to the spawn-entry pop-up while it is open, else to
+  // the level panel; then the picker is put away.
   void SelectItem(int propID, int propLevel);
   void BlockChangeDone(int propID, int propLevel);
   void ShowSelectItem(int row, int col, bool isDragging);
   void ChangeSpiderWeb();
   void ChangeRightItemIcon();
   void ClearSelectItem();
+  // The spawn-entry pop-up for changing itemData in the list of ss.
+  void ChangeSpawnItem(std::shared_ptr<ItemData> itemData, SpawnState ss);
+  // The pop-up's result, to the list spawnState names (a block's, the
+  // spawner panel's active or passive side); then the pop-up closes.
   void AddSpawnItem(std::shared_ptr<ItemData> itemData);
   void RemoveSpawnItem(const std::shared_ptr<ItemData>& itemData);
   void SaveToTemplate(std::shared_ptr<ItemData> itemData, bool isGlobal);
-  void SaveTemplate(const std::string& name);
+  // Closes the name dialog, then stores the waiting item under name.
+  void SaveTemplate(std::string name);
   // (selected row, selected column) of the level panel; (0, 0) without one.
   GridPoint GetSelectItem() const;
   std::optional<Sprite> GetSprite(const std::string& spriteName) const;
@@ -176,6 +197,8 @@ class LevelManager {
  private:
   // The item picker, brought back or made (and filled with list).
   void ShowItemPicker(const std::vector<PropData>& list);
+  // The spawn-entry pop-up made for spawnState ss, not started yet.
+  SpawnItemInfo& MakeSpawnItemInfo(SpawnState ss);
   template <class Table>
   void LoadPropTable(Table& table, std::string_view fileName, std::string_view missingLine);
 

@@ -1,6 +1,5 @@
 #include "editor/ui_editor_level.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "editor/level_data_manager.h"
@@ -26,20 +25,9 @@ std::size_t Index(int row, int col) {
   return static_cast<std::size_t>(LevelManager::GetIdxByRowCol(row, col));
 }
 
-// The whole text as a decimal integer ("7x", "" and "1e3" are not).
-std::optional<int> WholeNumber(const std::string& text) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  int value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
-UIEditorLevel::UIEditorLevel(LevelManager& manager) : manager_(manager) {
+UIEditorLevel::UIEditorLevel(LevelManager& manager) : uiItemInfo(manager, *this), manager_(manager) {
   dpGridType.AddOptions({"None", "Empty", "Item"});
   itemList.resize(kCellCount);
 }
@@ -66,6 +54,7 @@ void UIEditorLevel::Start() {
   InitRightItemList();
   InitGlobalTemplateList();
   InitPrivateTemplateList();
+  uiItemInfo.Start();
 }
 
 void UIEditorLevel::Update(float mouseScrollWheel) {

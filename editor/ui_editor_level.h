@@ -84,7 +84,8 @@ class UIEditorLevel {
   bool showSpawnItem = false;                // block overlays are shown
 
   // The start steps: labels and fields from the current level, the frame out
-  // of sight, then the cell bases, item views and template views.
+  // of sight, then the cell bases, item views and template views; then the
+  // item panel's start.
   void Start();
   // One frame: the wheel axis zooms the right-hand area.
   void Update(float mouseScrollWheel);

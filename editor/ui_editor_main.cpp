@@ -42,4 +42,8 @@ void UIEditorMain::EnterLevel() {
   levels.levelList().curLevelIdx = entry;
 }
 
+void UIEditorMain::EnterSpawnEditor() {
+  manager_.ShowEditorSpawn();
+}
+
 }  // namespace ZuFramework::Editor

@@ -1,49 +1,77 @@
-// The item panel of the level grid, as the grid sees it: the members the grid
-// calls, each recorded in order with the item it was given, and the shown item
-// (`_itemData`, `hasItem`). It shows nothing else yet.
+// The item panel of the level grid: the item of the selected cell (id, name,
+// icon, level, type, spider web) and, for a block (prop type 301), its
+// weighted spawn list and the button that turns it into another block. It
+// also deletes the item and saves it as a template. It lives inside the
+// level panel, which shows items on it; its actions read their controls.
 //
-//   UIItemInfo info;
-//   info.ShowItem(item);                    // hasItem, _itemData = item
-//   info.ShowDefaultInfo();                 // hasItem false; _itemData stays
-//   info.calls.back().member;               // "ShowDefaultInfo"
+//   UIItemInfo& info = manager.editorLevel->uiItemInfo;
+//   info.dpItemLevel.SetValueWithoutNotify(2);
+//   info.ItemLevelChanged();           // the shown item becomes level 3
+//   info.SaveToGlobalTemplate();       // a copy of it waits for a template name
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "editor/item_data.h"
+#include "editor/item_detail.h"
+#include "editor/spawn_item_view.h"
 
 namespace ZuFramework::Editor {
 
-class UIItemInfo {
- public:
-  struct Call {
-    std::string member;
-    std::shared_ptr<ItemData> item;  // the item passed, if the member takes one
-  };
+class UIEditorLevel;
 
-  std::vector<Call> calls;
+class UIItemInfo : public ItemDetail {
+ public:
+  UIItemInfo(LevelManager& manager, UIEditorLevel& panel) : ItemDetail(manager), panel_(panel) {}
+
+  bool scrollSpawn = false;        // the spawn list area is shown
+  bool buttonBlockChange = false;  // the block-change button is shown
+  SpawnItemViews spawnItemParent;  // the spawn entry views of a block
+
   std::shared_ptr<ItemData> _itemData;  // the item last shown
   bool hasItem = false;                 // an item is shown now
 
-  void ShowDefaultInfo() {
-    hasItem = false;
-    Record("ShowDefaultInfo");
-  }
-  void InitLeveOptions(const std::shared_ptr<ItemData>& item) { Record("InitLeveOptions", item); }
-  void ShowItem(const std::shared_ptr<ItemData>& item) {
-    _itemData = item;
-    hasItem = true;
-    Record("ShowItem", item);
-  }
-  void InitSpawnItemList() { Record("InitSpawnItemList"); }
-  void BlockChangeDone() { Record("BlockChangeDone"); }
+  // The panel's start: the type options, the default view, spawn list and
+  // block-change button hidden.
+  void Start();
+  // Dropdowns to entry 0, the toggle off, labels alone, no icon, the spawn
+  // list and the block-change button hidden; _itemData stays.
+  void ShowDefaultInfo();
+  // Shows the item; a prop the table lacks shows its message and the default
+  // view.
+  void ShowItem(const std::shared_ptr<ItemData>& item);
+  // Rebuilds the shown item's entry views, each with its share of the weights.
+  void InitSpawnItemList();
+  void ClearSpawnItemList();
+  void AddSpawnItem(std::shared_ptr<ItemData> entry, float share);
+
+  // Actions; those that need a selected cell show "Nothing selected yet"
+  // without one.
+  void ShowAllItems();  // also the icon's click
+  void ShowSpawnItemInfo();
+  void ItemTypeChanged();
+  void ItemLevelChanged();
+  void ToggleSpiderWebChanged();
+  void BlockChange();
+  // After the block picker changed the item: its labels and icon again.
+  void BlockChangeDone();
+  void DeleteItem();
+  void SaveToGlobalTemplate() { SaveToTemplate(true); }
+  void SaveToPrivateTemplate() { SaveToTemplate(false); }
+
+  // Actions of an entry view: a click opens the pop-up that changes the
+  // entry; the delete button removes view and entry and leaves the other
+  // views as they are; the weight field's action reads the field.
+  void ClickSpawnItem(const SpawnItemView& view);
+  void ClickSpawnItemDelete(const SpawnItemView& view);
+  void SpawnItemWeightChanged(const SpawnItemView& view);
 
  private:
-  void Record(std::string member, std::shared_ptr<ItemData> item = nullptr) {
-    calls.push_back({std::move(member), std::move(item)});
-  }
+  // A cell counts as selected while the level panel's column is not 0.
+  bool HasSelectedCell() const;
+  void SaveToTemplate(bool isGlobal);
+
+  UIEditorLevel& panel_;
 };
 
 }  // namespace ZuFramework::Editor

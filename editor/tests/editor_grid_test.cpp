@@ -24,12 +24,6 @@ class GridTest : public SessionTest {
     for (bool base : panel().gridBase) shown += base ? 1 : 0;
     return shown;
   }
-  std::vector<std::string> InfoCalls() {
-    std::vector<std::string> members;
-    for (const auto& call : panel().uiItemInfo.calls) members.push_back(call.member);
-    panel().uiItemInfo.calls.clear();
-    return members;
-  }
 };
 
 // The drop rule, one case a target: each starts from the same level, with a
@@ -118,7 +112,7 @@ TEST_F(GridTest, AClickSelectsTheViewsCellAndASecondOpensThePicker) {
   StartIn();
   Place(2, 2, 301, 1);
   Select(5, 5);
-  InfoCalls();
+  EXPECT_FALSE(panel().uiItemInfo.hasItem);
   UIItemRight& view = *panel().ViewAt(2, 2);
   view.OnPointerDown();
   view.OnPointerUp();
@@ -127,8 +121,9 @@ TEST_F(GridTest, AClickSelectsTheViewsCellAndASecondOpensThePicker) {
   EXPECT_EQ(panel().colText, "Col: 2");
   EXPECT_EQ(panel().selectTrans, LevelManager::GetPosByRowCol(2, 2));
   EXPECT_EQ(panel().selectItemData, view._itemData);
-  EXPECT_EQ(InfoCalls(),
-            (std::vector<std::string>{"InitLeveOptions", "ShowItem", "InitLeveOptions", "ShowItem"}));
+  EXPECT_TRUE(panel().uiItemInfo.hasItem);
+  EXPECT_EQ(panel().uiItemInfo._itemData, view._itemData);
+  EXPECT_EQ(panel().uiItemInfo.IDText, "ID:301");
   EXPECT_FALSE(session().IsItemSelectShown());
   view.OnPointerDown();
   view.OnPointerUp();
@@ -266,9 +261,10 @@ TEST_F(GridTest, CellTypeAndNoCellToggle) {
   EXPECT_TRUE(panel().gridBase[base]);
 
   Place(3, 3, 1203, 1);
-  InfoCalls();
+  panel().uiItemInfo.ShowDefaultInfo();
   panel().GridTypeChanged(2);  // an item with a level: shown, no picker
-  EXPECT_EQ(InfoCalls(), (std::vector<std::string>{"InitLeveOptions", "ShowItem"}));
+  EXPECT_TRUE(panel().uiItemInfo.hasItem);
+  EXPECT_EQ(panel().uiItemInfo._itemData, level().GetItemData(3, 3));
   EXPECT_FALSE(session().IsItemSelectShown());
   panel().GridTypeChanged(1);
   EXPECT_EQ(StateAt(3, 3), GridState::Empty);
@@ -294,7 +290,8 @@ TEST_F(GridTest, BlockOverlaysShowTheFirstSpawnEntryOfBlocksOnly) {
   auto entry = std::make_shared<ItemData>(1203, 3);
   entry->hasSpiderWeb = true;
   session().AddSpawnItem(entry);  // the spawn-entry panel's result for the selected block
-  EXPECT_EQ(InfoCalls().back(), "InitSpawnItemList");
+  ASSERT_EQ(panel().uiItemInfo.spawnItemParent.size(), 1u);
+  EXPECT_EQ(panel().uiItemInfo.spawnItemParent[0]->_itemData, entry);
   Place(1, 2, 302, 1);  // a block without entries
   Place(1, 3, 1203, 1);
   session().AddSpawnItem(std::make_shared<ItemData>(1300, 1));  // entries, but not a block
@@ -326,7 +323,7 @@ TEST_F(GridTest, BlockChangeAndWebReachTheSelectedView) {
   EXPECT_EQ(session().blockChange, nullptr);
   EXPECT_EQ(level().GetItemData(2, 2)->itemID, 302);
   EXPECT_EQ(panel().ViewAt(2, 2)->icon, std::nullopt);  // "302-1" is in no atlas
-  EXPECT_EQ(InfoCalls().back(), "BlockChangeDone");
+  EXPECT_EQ(panel().uiItemInfo.IDText, "ID:302");
 
   panel().selectItemData->hasSpiderWeb = true;
   session().ChangeSpiderWeb();
