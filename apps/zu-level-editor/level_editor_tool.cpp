@@ -13,9 +13,11 @@
 #include "editor/level_data_manager.h"
 #include "editor/ui_editor_level.h"
 #include "editor/ui_editor_main.h"
+#include "editor/ui_editor_spawn.h"
 #include "editor/ui_item_right.h"
 #include "editor/ui_item_select.h"
 #include "engine/application.h"
+#include "tool_words.h"
 
 namespace zuleveleditor {
 
@@ -26,39 +28,6 @@ namespace {
 
 // Cell arguments far off the grid are refused before any arithmetic on them.
 constexpr int kCellArgumentLimit = 1000;
-constexpr std::pair<int, int> kAnyInt{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-
-std::vector<std::string> SplitWords(std::string_view line) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(line)};
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimEnd(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-void RequireCount(const std::vector<std::string>& words, std::size_t count, const char* usage) {
-  if (words.size() != count + 1) throw ToolError(std::string("usage: ") + usage);
-}
-
-int ParseInt(const std::string& text, const char* what, int lowest, int highest) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) {
-    throw ToolError(std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
-                    std::to_string(highest) + ", not \"" + text + "\"");
-  }
-  return value;
-}
 
 int ParseCell(const std::string& text, const char* what) {
   return ParseInt(text, what, -kCellArgumentLimit, kCellArgumentLimit);
@@ -73,19 +42,10 @@ float ParseFloat(const std::string& text, const char* what) {
   return value;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Fixed(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
   return text;
-}
-
-std::string IdLevel(const ItemData& item) {
-  return std::to_string(item.itemID) + ":" + std::to_string(item.level);
 }
 
 // One cell of `show`: its state (upper case while its base is shown), then
@@ -132,7 +92,10 @@ LevelEditorTool::LevelEditorTool(const fs::path& root, std::ostream& out) : out_
        {json / "configs", json / "Levels", json / "Spawn", json / "Templates", lua / "Levels"})
     fs::create_directories(folder);
   session_ = std::make_unique<LevelManager>();
-  session_->messageShown.Add([this](const std::string& text) { out_ << "message: " << text << "\n"; });
+  session_->messageShown.Add([this](const std::string& text) {
+    ++messagesShown_;
+    out_ << "message: " << text << "\n";
+  });
   session_->pickerShown.Add([this](const PropPicker&) { pickerShown_ = true; });
 }
 
@@ -144,18 +107,35 @@ void LevelEditorTool::Run(std::string_view line) {
   const Words words = SplitWords(line);
   const std::string& name = words[0];
   pickerShown_ = false;
+  messagesShown_ = 0;
+  line_ = std::string(line);
   using Handler = void (LevelEditorTool::*)(const Words&);
   static const std::map<std::string, Handler, std::less<>> handlers = {
-      {"levels", &LevelEditorTool::Levels},  {"create-level", &LevelEditorTool::CreateLevel},
-      {"enter", &LevelEditorTool::Enter},    {"show", &LevelEditorTool::Show},
-      {"resize", &LevelEditorTool::Resize},  {"select", &LevelEditorTool::Select},
-      {"key", &LevelEditorTool::Key},        {"cell", &LevelEditorTool::Cell},
-      {"no-cell", &LevelEditorTool::NoCell}, {"place", &LevelEditorTool::Place},
-      {"picker", &LevelEditorTool::Picker},  {"template", &LevelEditorTool::Template},
-      {"drop", &LevelEditorTool::Drop},      {"clear", &LevelEditorTool::Clear},
-      {"blocks", &LevelEditorTool::Blocks},  {"zoom", &LevelEditorTool::Zoom},
-      {"pan", &LevelEditorTool::Pan},        {"save", &LevelEditorTool::Save},
-      {"back", &LevelEditorTool::Back},      {"frame", &LevelEditorTool::Frame},
+      {"levels", &LevelEditorTool::Levels},
+      {"create-level", &LevelEditorTool::CreateLevel},
+      {"enter", &LevelEditorTool::Enter},
+      {"show", &LevelEditorTool::Show},
+      {"resize", &LevelEditorTool::Resize},
+      {"select", &LevelEditorTool::Select},
+      {"key", &LevelEditorTool::Key},
+      {"cell", &LevelEditorTool::Cell},
+      {"no-cell", &LevelEditorTool::NoCell},
+      {"place", &LevelEditorTool::Place},
+      {"picker", &LevelEditorTool::Picker},
+      {"template", &LevelEditorTool::Template},
+      {"drop", &LevelEditorTool::Drop},
+      {"clear", &LevelEditorTool::Clear},
+      {"blocks", &LevelEditorTool::Blocks},
+      {"zoom", &LevelEditorTool::Zoom},
+      {"pan", &LevelEditorTool::Pan},
+      {"save", &LevelEditorTool::Save},
+      {"back", &LevelEditorTool::Back},
+      {"frame", &LevelEditorTool::Frame},
+      {"spawners", &LevelEditorTool::Spawners},
+      {"spawner", &LevelEditorTool::Spawner},
+      {"spawn", &LevelEditorTool::Spawn},
+      {"item", &LevelEditorTool::Item},
+      {"block-spawn", &LevelEditorTool::BlockSpawn},
   };
   if (name == "rename") {
     Rename(Trim(line.substr(name.size())));
@@ -173,6 +153,7 @@ void LevelEditorTool::Run(std::string_view line) {
 
 void LevelEditorTool::RequireMainPanel() {
   if (session_->editorLevel) throw ToolError("a level is open; \"back\" returns to the level list");
+  if (session_->editorSpawn) throw ToolError("the spawner panel is open; \"back\" returns to the level list");
 }
 
 void LevelEditorTool::Levels(const Words& words) {
@@ -370,6 +351,8 @@ void LevelEditorTool::Picker(const Words& words) {
 }
 
 void LevelEditorTool::Template(const Words& words) {
+  if (words.size() >= 2 && words[1] == "save") return TemplateSave(words);
+  if (words.size() >= 2 && words[1] == "list") return TemplateList(words);
   RequireCount(words, 3, "template apply|delete global|private ID");
   UIEditorLevel& panel = LevelPanel();
   const std::string& action = words[1];
@@ -433,13 +416,21 @@ void LevelEditorTool::Pan(const Words& words) {
 
 void LevelEditorTool::Save(const Words& words) {
   RequireCount(words, 0, "save");
-  LevelPanel().SaveData();
+  if (session_->editorSpawn) {
+    session_->editorSpawn->SaveData();
+  } else {
+    LevelPanel().SaveData();
+  }
   out_ << "saved\n";
 }
 
 void LevelEditorTool::Back(const Words& words) {
   RequireCount(words, 0, "back");
-  LevelPanel().BackToMain();
+  if (session_->editorSpawn) {
+    session_->editorSpawn->BackToMain();
+  } else {
+    LevelPanel().BackToMain();
+  }
   out_ << "saved; back to the level list\n";
 }
 

@@ -29,7 +29,14 @@ constexpr const char* kUsage =
     "  show | rename NAME | resize ROWS COLS | select ROW COL | key W|A|S|D ...\n"
     "  cell none|empty|item | no-cell on|off | place ID LEVEL | picker close | clear\n"
     "  template apply|delete global|private ID | drop ROW COL TO_ROW TO_COL\n"
-    "  blocks | zoom in|out | pan X Y | frame SECONDS | save | back\n";
+    "  blocks | zoom in|out | pan X Y | frame SECONDS | save | back\n"
+    "  item | item level N | item web on|off | item type TYPE | item block-change ID LEVEL\n"
+    "  item delete | block-spawn add ID LEVEL WEIGHT [web] | block-spawn change N ID LEVEL WEIGHT [web]\n"
+    "  block-spawn remove N | block-spawn weight N TEXT\n"
+    "  template save global|private [NAME] | template list\n"
+    "  spawners | spawner ID LEVEL | spawn show | spawn add SIDE ID LEVEL WEIGHT [web]\n"
+    "  spawn change SIDE N ID LEVEL WEIGHT [web] | spawn remove SIDE N | spawn weight SIDE N TEXT\n"
+    "  spawn set SIDE MAX PER INTERVAL | spawn clear SIDE | spawn clear-views SIDE   (SIDE: active|passive)\n";
 
 struct Options {
   std::string root;

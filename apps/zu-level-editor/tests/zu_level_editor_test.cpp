@@ -24,6 +24,8 @@ PropData Prop(int id, int level, int type) {
   prop.propLevel = level;
   prop.propType = type;
   prop.iconName = "icon" + std::to_string(id);
+  prop.propName = "prop " + std::to_string(id);
+  prop.maxLevel = 2;
   return prop;
 }
 
@@ -31,9 +33,10 @@ class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PropConfigData props;
-    props.ary = {Prop(1203, 1, 101), Prop(1203, 2, 101), Prop(1300, 1, 101), Prop(301, 1, 301)};
+    props.ary = {Prop(1203, 1, 101), Prop(1203, 2, 101), Prop(1300, 1, 101),
+                 Prop(301, 1, 301),  Prop(201, 1, 201),  Prop(201, 2, 201)};
     PropType types;
-    types.ary = {{101, "Normal"}, {301, "Block"}};
+    types.ary = {{101, "Normal"}, {201, "Spawner"}, {301, "Block"}};
     fixtures::WriteFile(json() / "configs/Prop.json", ToJsonText(props));
     fixtures::WriteFile(json() / "configs/PropType.json", ToJsonText(types));
   }
@@ -169,7 +172,7 @@ TEST_F(ToolTest, MessagesAndPickersArePrinted) {
                                 ZU_LEVEL_EDITOR_TOOL, root().string()});
   ASSERT_EQ(r.exitCode, 0) << r.standardOutput;
   EXPECT_NE(r.standardOutput.find("message: Nothing selected yet\nselected (3, 3)\nselected (3, 3)\n"
-                                  "item picker: 1203:1 1203:2 1300:1 301:1\n"),
+                                  "item picker: 1203:1 1203:2 1300:1 301:1 201:1 201:2\n"),
             std::string::npos)
       << r.standardOutput;
 }
@@ -189,6 +192,27 @@ TEST_F(ToolTest, AnErrorNamesItsCommandAndEndsTheRun) {
       {{"enter", "drop 3 3 4 4"}, 1, "drop 3 3 4 4: no item view at (3, 3)"},
       {{"enter", "template apply global 1"}, 1, "the panel shows no global template 1"},
       {{"enter", "key W Q"}, 1, "a key is one of W, A, S, D, not \"Q\""},
+      {{"spawn show"}, 1, "spawn show: the spawner panel is not open"},
+      {{"enter", "spawners"}, 1, "spawners: a level is open"},
+      {{"spawners", "enter"}, 1, "enter: the spawner panel is open"},
+      {{"spawners", "spawner 201 3"}, 1, "the spawner panel lists no spawner 201 at level 3"},
+      {{"spawners", "spawner 201 1", "spawn add sideways 1203 1 1"}, 1, "a side is active or passive"},
+      {{"spawners", "spawner 201 1", "spawn add active 1203 1 1 webs"}, 1, "only \"web\" may follow"},
+      {{"spawners", "spawner 201 1", "spawn remove active 1"}, 1, "the active side shows no entries"},
+      {{"spawners", "spawner 201 1", "spawn add passive 77 1 1"},
+       1,
+       "the item picker has no entry for prop 77 at level 1"},
+      {{"enter", "select 1 1", "place 1300 1", "item block-change 301 1"},
+       1,
+       "the item panel shows no block change: no block is shown"},
+      {{"enter", "select 1 1", "place 1300 1", "block-spawn add 1203 1 1"},
+       1,
+       "the item panel shows no spawn list: no block is shown"},
+      {{"enter", "select 1 1", "place 1300 1", "item level 3"},
+       1,
+       "the level dropdown offers no level \"3\""},
+      {{"enter", "select 1 1", "item type Bomb"}, 1, "the type dropdown offers no type \"Bomb\""},
+      {{"enter", "select 1 1", "template save global x"}, 1, "no item has been shown yet"},
       {{"--script", "missing.txt"}, 1, "missing.txt: --script: cannot read the script"},
       {{"--frames"}, 2, "unknown option --frames"},
   };
@@ -221,6 +245,117 @@ TEST_F(ToolTest, AFailedSaveNamesTheFileAndWritesNothingAfterIt) {
   EXPECT_EQ(r.standardOutput.find("cell bases"), std::string::npos);  // nothing ran after the error
   EXPECT_EQ(fixtures::ReadFile(json() / "Levels/Level_1.json"), levelBefore);
   EXPECT_FALSE(fs::exists(json() / "Spawn/SpawnActive.json"));
+}
+
+// The spawn entries of the block at (row, col) of a level's Lua copy, run in
+// a real LuaJIT state: id, level, weight and web of each.
+std::vector<std::string> LuaBlockSpawnList(const fs::path& file, int row, int col) {
+  lua::LuaState state;
+  lua_State* L = state.L();
+  const std::string source = fixtures::ReadFile(file);
+  if (luaL_loadbuffer(L, source.data(), source.size(), "=level") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    ADD_FAILURE() << lua_tostring(L, -1);
+    return {};
+  }
+  lua_getfield(L, -1, "itemDataList");     // Stack: tab, items
+  lua_rawgeti(L, -1, Cell(row, col) + 1);  // Stack: tab, items, item
+  lua_getfield(L, -1, "spawnList");        // Stack: tab, items, item, list
+  std::vector<std::string> entries;
+  for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+    lua_rawgeti(L, -1, i);  // Stack: ..., list, entry
+    std::string text;
+    for (const char* key : {"itemID", "level", "weight"}) {
+      lua_getfield(L, -1, key);
+      text += (text.empty() ? "" : ":") + std::to_string(lua_tointeger(L, -1));
+      lua_pop(L, 1);
+    }
+    lua_getfield(L, -1, "hasSpiderWeb");
+    if (lua_toboolean(L, -1)) text += "~";
+    lua_pop(L, 2);  // Stack: ..., list
+    entries.push_back(text);
+  }
+  return entries;
+}
+
+TEST_F(ToolTest, SpawnersAndBlockSpawnListsAreEditedSavedAndReadBack) {
+  engine::ProcessResult r = RunScript(
+      "spawners\n"
+      "spawner 201 2\n"
+      "spawn add active 1203 1 1\n"
+      "spawn add active 1300 1 2 web\n"
+      "spawn change active 1 1203 2 3\n"  // another prop: it moves to the end
+      "spawn set active 4 2 30\n"
+      "spawn add passive 1203 1 0\n"  // refused: no record is made
+      "spawn add passive 1203 1 5\n"
+      "spawn weight passive 1 -1\n"
+      "back\n"
+      "enter\n"
+      "select 3 3\n"
+      "place 301 1\n"
+      "block-spawn add 1203 1 1\n"
+      "block-spawn add 1300 1 1 web\n"
+      "block-spawn add 1203 2 2\n"
+      "block-spawn remove 1\n"
+      "template save global crate\n"
+      "save\n");
+  ASSERT_EQ(r.exitCode, 0) << Errors() << r.standardOutput;
+  const std::string& out = r.standardOutput;
+  EXPECT_NE(out.find("active: max 1, per 1, interval 60; 2 entries shown\n"
+                     "  1 1300:1~ weight 2 40.00%\n"
+                     "  2 1203:2 weight 3 60.00%\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("message: Please enter a valid weight\npassive: no record; 0 entries shown\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("message: Weight cannot be negative\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1 1203:1 weight 1 25.00%\n  2 1300:1~ weight 1 25.00%\n  3 1203:2 weight 2 50.00%\n"),
+            std::string::npos)
+      << out;
+  // The delete leaves the other shares as shown.
+  EXPECT_NE(out.find("spawn list: 2 entries\n  1 1300:1~ weight 1 25.00%\n  2 1203:2 weight 2 50.00%\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("global template 1 \"crate\" saved"), std::string::npos) << out;
+
+  r = RunScript(
+      "spawners\n"
+      "spawner 201 2\n"
+      "spawner 201 1\n"
+      "back\n"
+      "enter 1\n"
+      "select 3 3\n"
+      "item\n"
+      "template list\n");
+  ASSERT_EQ(r.exitCode, 0) << Errors() << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find("spawner 201:2\n"
+                                  "active: max 4, per 2, interval 30; 2 entries shown\n"
+                                  "  1 1300:1~ weight 2 40.00%\n"
+                                  "  2 1203:2 weight 3 60.00%\n"
+                                  "passive: max 1, per 1, interval 60; 1 entry shown\n"
+                                  "  1 1203:1 weight 5 100.00%\n"
+                                  "spawner 201:1\n"
+                                  "active: no record; 0 entries shown\n"
+                                  "passive: no record; 0 entries shown\n"),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find("item panel: ID:301 Name:prop 301; level 1 of 2; type Block; web off\n"
+                                  "spawn list: 2 entries\n"
+                                  "  1 1300:1~ weight 1 33.33%\n"
+                                  "  2 1203:2 weight 2 66.67%\n"),
+            std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find("global templates: 1\n  1 \"crate\" 301:1\n"), std::string::npos)
+      << r.standardOutput;
+
+  EXPECT_EQ(LuaBlockSpawnList(lua() / "Levels/Level_1.lua", 3, 3),
+            (std::vector<std::string>{"1300:1:1~", "1203:2:2"}));
+  for (const char* table : {"Spawn/SpawnActive.lua", "Spawn/SpawnPassive.lua", "SpawnActive.lua"}) {
+    EXPECT_FALSE(fs::exists(lua() / table)) << table;
+  }
+  const Json active = Json::parse(fixtures::ReadFile(json() / "Spawn/SpawnActive.json"));
+  ASSERT_EQ(active["dataList"].size(), 1u);
+  EXPECT_EQ(active["dataList"][0]["interval"], 30);
 }
 
 }  // namespace
