@@ -1,5 +1,6 @@
 #include "editor/ui_editor_spawn.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "editor/editor_messages.h"
@@ -66,6 +67,9 @@ void UIEditorSpawn::AddSpawnerItem(const PropData& propData) {
 }
 
 void UIEditorSpawn::ClickSpawner(SpawnerItemView& view) {
+  const bool listed = std::any_of(spawnerItemParent.begin(), spawnerItemParent.end(),
+                                  [&](const auto& listedView) { return listedView.get() == &view; });
+  if (!listed) return;
   if (selectedImage) *selectedImage = Color::white();
   selectedImage = &view.ImageSelected;
   *selectedImage = Color::red();
