@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "  template save global|private [NAME] | template list\n"
     "  spawners | spawner ID LEVEL | spawn show | spawn add SIDE ID LEVEL WEIGHT [web]\n"
     "  spawn change SIDE N ID LEVEL WEIGHT [web] | spawn remove SIDE N | spawn weight SIDE N TEXT\n"
-    "  spawn set SIDE MAX PER INTERVAL | spawn clear SIDE | spawn clear-views SIDE   (SIDE: active|passive)\n";
+    "  spawn set SIDE MAX PER INTERVAL | spawn clear SIDE | spawn clear-views SIDE\n"
+    "  (SIDE is active or passive)\n";
 
 struct Options {
   std::string root;
