@@ -1,5 +1,6 @@
 // Encode and decode of a typical game message: the generated C++ class against pb.encode / pb.decode
-// from Lua (dynamic messages). The ratio of the two is the cost of the Lua path.
+// from Lua (codec plans, straight between tables and the wire). The ratio of the two is the cost of the
+// Lua path.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -1,54 +1,82 @@
-// The `pb` module: schemas loaded from FileDescriptorSets, Lua tables encoded to and decoded from
-// messages through libprotobuf's dynamic messages, type queries, options, states and the wire helpers.
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
-
+// The `pb` module: schemas loaded from FileDescriptorSets, Lua tables encoded to and decoded from the
+// wire through the codec plans (pb_codec.h), type queries over the libprotobuf descriptors, options,
+// states and the wire helpers.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "pb.h"
+#include "pb_codec.h"
 #include "pb_schema.h"
 #include "pb_wire.h"
+
+namespace pbcodec {
+
+// The environment table `name` of the state at `state_idx`, pushed.
+void PushEnvOf(lua_State* L, int state_idx, const char* name) {
+  lua_getfenv(L, state_idx);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+}
+
+// Pushes the defaults table of `m`: the one set by pb.defaults, else a computed one (cached). `state_idx`
+// is the stack slot of `st`'s userdata. The table may reach the scripts from here, so decoding copies
+// defaults from it from now on.
+void PushDefaults(lua_State* L, State* st, int state_idx, const pbplan::Plan& plan,
+                  const pbplan::Message& m) {
+  st->defaults_exposed = true;
+  const char* key = m.dotted.c_str();
+  PushEnvOf(L, state_idx, "defaults");
+  lua_getfield(L, -1, key);
+  lua_remove(L, -2);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  if (st->cache_generation != st->schema.Generation() || st->cache_stamp != st->option_stamp) {
+    lua_getfenv(L, state_idx);
+    lua_newtable(L);
+    lua_setfield(L, -2, "cache");
+    lua_pop(L, 1);
+    st->cache_generation = st->schema.Generation();
+    st->cache_stamp = st->option_stamp;
+  }
+  PushEnvOf(L, state_idx, "cache");
+  lua_getfield(L, -1, key);
+  if (!lua_isnil(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  lua_createtable(L, 0, static_cast<int>(m.defaults.size()));
+  for (int i : m.defaults) {
+    const pbplan::Field& f = m.fields[static_cast<size_t>(i)];
+    PushFieldDefault(L, st->opts, plan, f, 0);
+    lua_setfield(L, -2, f.name.c_str());
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, key);
+  lua_remove(L, -2);
+}
+
+}  // namespace pbcodec
 
 namespace pbmod {
 namespace {
 
 namespace gp = google::protobuf;
+using pbcodec::DefaultMode;
+using pbcodec::Options;
+using pbcodec::PushEnvOf;
+using pbcodec::State;
 using pbwire::Error;
 using pbwire::Guarded;
 using pbwire::Int64Mode;
-using pbwire::IntKind;
 
 constexpr const char* kStateMeta = "pb.State";
-constexpr const char* kCurrentKey = "pb.State.current";
-constexpr int kMaxDepth = 100;
-
-enum class DefaultMode { kAuto, kNone, kCopy, kMeta };
-
-struct Options {
-  bool enum_as_name = true;
-  Int64Mode int64 = Int64Mode::kNumber;
-  DefaultMode defaults = DefaultMode::kAuto;
-  bool default_array = false;
-  bool default_message = false;
-  bool hooks = false;
-};
-
-// One pb state: schemas and options. Its environment table holds the Lua-side data: "defaults" (tables set
-// by pb.defaults), "hooks", and "cache" (computed default tables, dropped when schemas or options change).
-struct State {
-  pbschema::Schema schema;
-  Options opts;
-  unsigned option_stamp = 0;
-  unsigned cache_generation = ~0u;
-  unsigned cache_stamp = ~0u;
-};
-
-int AbsIndex(lua_State* L, int idx) {
-  return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1;
-}
+// The registry holds one box per Lua state, `{ [1] = current pb.State }`; every pb function has it as its
+// upvalue, so finding the current state costs one table read.
+constexpr const char* kBoxKey = "pb.State.box";
 
 int StateGc(lua_State* L) {
   if (auto* s = static_cast<State*>(lua_touserdata(L, 1))) s->~State();
@@ -82,14 +110,14 @@ State* ToState(lua_State* L, int idx) {
   return same ? static_cast<State*>(p) : nullptr;
 }
 
+// Pushes the current state (of the box at upvalue 1).
 void PushCurrent(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kCurrentKey);
-  if (ToState(L, -1) == nullptr) {
-    lua_pop(L, 1);
-    NewState(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kCurrentKey);
-  }
+  lua_rawgeti(L, lua_upvalueindex(1), 1);
+  if (lua_isuserdata(L, -1)) return;
+  lua_pop(L, 1);
+  NewState(L);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, lua_upvalueindex(1), 1);
 }
 
 State* Current(lua_State* L) {
@@ -97,13 +125,6 @@ State* Current(lua_State* L) {
   State* s = static_cast<State*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   return s;
-}
-
-// Pushes the environment table `name` of the state at `state_idx`.
-void PushEnvOf(lua_State* L, int state_idx, const char* name) {
-  lua_getfenv(L, state_idx);
-  lua_getfield(L, -1, name);
-  lua_remove(L, -2);
 }
 
 void ResetEnvOf(lua_State* L, int state_idx, const char* name) {
@@ -143,474 +164,54 @@ const gp::Descriptor* CheckMessage(lua_State* L, State* st, int idx) {
   return d;
 }
 
-DefaultMode EffectiveDefaults(const Options& o, const gp::Descriptor* d) {
-  if (o.defaults != DefaultMode::kAuto) return o.defaults;
-  return d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 ? DefaultMode::kCopy : DefaultMode::kNone;
-}
-
-// Fields that get a value in a defaults table: singular non-message fields without presence of their own
-// (in proto3: not optional, not in a oneof; in proto2: every singular field outside a oneof).
-bool HasTableDefault(const gp::FieldDescriptor* f) {
-  if (f->is_repeated() || f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE) return false;
-  if (f->real_containing_oneof() != nullptr) return false;
-  if (f->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 && f->has_presence()) return false;
-  return true;
-}
-
-void PushEnumValue(lua_State* L, const Options& o, const gp::EnumDescriptor* e, int number) {
-  if (o.enum_as_name) {
-    if (const gp::EnumValueDescriptor* v = e->FindValueByNumber(number)) {
-      lua_pushlstring(L, v->name().data(), v->name().size());
-      return;
-    }
+// Brings the Lua side of the state's plans up to date: the keys table (every name as a Lua string)
+// and an empty name -> plan cache, made again whenever the schema changed.
+void RefreshKeys(lua_State* L, State* st, int state_idx) {
+  if (st->keys_generation == st->schema.Generation()) return;
+  const std::vector<std::string>& keys = st->schema.plan().keys;
+  lua_getfenv(L, state_idx);
+  lua_createtable(L, static_cast<int>(keys.size()), 0);
+  for (size_t i = 1; i < keys.size(); ++i) {
+    lua_pushlstring(L, keys[i].data(), keys[i].size());
+    lua_rawseti(L, -2, static_cast<int>(i));
   }
-  lua_pushnumber(L, number);
-}
-
-void PushFieldDefault(lua_State* L, const Options& o, const gp::FieldDescriptor* f) {
-  switch (f->cpp_type()) {
-    case gp::FieldDescriptor::CPPTYPE_INT32:
-      lua_pushnumber(L, f->default_value_int32());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_UINT32:
-      lua_pushnumber(L, f->default_value_uint32());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_INT64:
-      pbwire::PushInt64(L, f->default_value_int64(), o.int64);
-      break;
-    case gp::FieldDescriptor::CPPTYPE_UINT64:
-      pbwire::PushUInt64(L, f->default_value_uint64(), o.int64);
-      break;
-    case gp::FieldDescriptor::CPPTYPE_DOUBLE:
-      lua_pushnumber(L, f->default_value_double());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_FLOAT:
-      lua_pushnumber(L, f->default_value_float());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_BOOL:
-      lua_pushboolean(L, f->default_value_bool());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_ENUM:
-      PushEnumValue(L, o, f->enum_type(), f->default_value_enum()->number());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_STRING:
-      lua_pushlstring(L, f->default_value_string().data(), f->default_value_string().size());
-      break;
-    case gp::FieldDescriptor::CPPTYPE_MESSAGE:
-      lua_pushnil(L);
-      break;
-  }
-}
-
-// Pushes the defaults table of `d`: the one set by pb.defaults, else a computed one (cached). `state_idx`
-// is the stack slot of `st`'s userdata.
-void PushDefaults(lua_State* L, State* st, int state_idx, const gp::Descriptor* d) {
-  std::string key = Dotted(d->full_name());
-  PushEnvOf(L, state_idx, "defaults");
-  lua_getfield(L, -1, key.c_str());
-  lua_remove(L, -2);
-  if (!lua_isnil(L, -1)) return;
-  lua_pop(L, 1);
-  if (st->cache_generation != st->schema.Generation() || st->cache_stamp != st->option_stamp) {
-    ResetEnvOf(L, state_idx, "cache");
-    st->cache_generation = st->schema.Generation();
-    st->cache_stamp = st->option_stamp;
-  }
-  PushEnvOf(L, state_idx, "cache");
-  lua_getfield(L, -1, key.c_str());
-  if (!lua_isnil(L, -1)) {
-    lua_remove(L, -2);
-    return;
-  }
-  lua_pop(L, 1);
+  lua_rawseti(L, -2, pbcodec::kKeysSlot);
   lua_newtable(L);
-  for (int i = 0; i < d->field_count(); ++i) {
-    const gp::FieldDescriptor* f = d->field(i);
-    if (!HasTableDefault(f)) continue;
-    PushFieldDefault(L, st->opts, f);
-    lua_setfield(L, -2, f->name().c_str());
-  }
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, key.c_str());
-  lua_remove(L, -2);
+  lua_rawseti(L, -2, pbcodec::kTypesSlot);
+  lua_pop(L, 1);
+  st->keys_generation = st->schema.Generation();
 }
 
-// ---- encode -------------------------------------------------------------------------------------------
-
-class Encoder {
- public:
-  explicit Encoder(lua_State* L) : L(L) {}
-
-  void Fill(gp::Message* msg, int idx, int depth) {
-    if (depth > kMaxDepth) throw Error("encode: message nested deeper than 100 levels");
-    luaL_checkstack(L, 8, "encode: message nested too deeply");
-    idx = AbsIndex(L, idx);
-    const gp::Descriptor* d = msg->GetDescriptor();
-    const gp::Reflection* r = msg->GetReflection();
-    for (int i = 0; i < d->field_count(); ++i) {
-      const gp::FieldDescriptor* f = d->field(i);
-      lua_getfield(L, idx, f->name().c_str());
-      int v = lua_gettop(L);
-      if (lua_isnil(L, v)) {
-        lua_pop(L, 1);
-        continue;
-      }
-      if (f->is_map()) {
-        CheckTable(f, v);
-        const gp::FieldDescriptor* kf = f->message_type()->map_key();
-        const gp::FieldDescriptor* vf = f->message_type()->map_value();
-        lua_pushnil(L);
-        while (lua_next(L, v)) {
-          // Convert copies: converting the key in place would confuse lua_next.
-          lua_pushvalue(L, -2);
-          lua_pushvalue(L, -2);
-          gp::Message* entry = r->AddMessage(msg, f);
-          Set(entry, kf, lua_gettop(L) - 1, depth);
-          Set(entry, vf, lua_gettop(L), depth);
-          lua_pop(L, 3);
-        }
-      } else if (f->is_repeated()) {
-        CheckTable(f, v);
-        for (int k = 1;; ++k) {
-          lua_rawgeti(L, v, k);
-          if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            break;
-          }
-          Add(msg, f, lua_gettop(L), depth);
-          lua_pop(L, 1);
-        }
-      } else {
-        Set(msg, f, v, depth);
-      }
+// The plan of the message type named at `name_idx`; pushes the keys table. A string name is looked up
+// once per schema generation, then found in the cache.
+const pbplan::Message& ResolveMessage(lua_State* L, State* st, int state_idx, int name_idx) {
+  RefreshKeys(L, st, state_idx);
+  lua_getfenv(L, state_idx);
+  int env = lua_gettop(L);
+  bool named = lua_type(L, name_idx) == LUA_TSTRING;
+  int index = -1;
+  if (named) {
+    lua_rawgeti(L, env, pbcodec::kTypesSlot);
+    lua_pushvalue(L, name_idx);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TNUMBER) index = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 2);
+  }
+  if (index < 0) {
+    index = st->schema.PlanIndex(CheckMessage(L, st, name_idx));
+    if (index < 0) throw Error("type '" + ArgName(L, name_idx) + "' has no codec plan");
+    if (named) {
+      lua_rawgeti(L, env, pbcodec::kTypesSlot);
+      lua_pushvalue(L, name_idx);
+      lua_pushnumber(L, index);
+      lua_rawset(L, -3);
       lua_pop(L, 1);
     }
   }
-
- private:
-  std::string What(const gp::FieldDescriptor* f) { return "field '" + f->full_name() + "'"; }
-
-  void CheckTable(const gp::FieldDescriptor* f, int v) {
-    if (!lua_istable(L, v)) throw Error(What(f) + ": table expected, got " + pbwire::TypeName(L, v));
-  }
-
-  bool Bool(int v) {
-    if (lua_isboolean(L, v)) return lua_toboolean(L, v);
-    if (lua_type(L, v) == LUA_TNUMBER) return lua_tonumber(L, v) != 0;
-    throw Error(std::string("boolean expected, got ") + pbwire::TypeName(L, v));
-  }
-
-  std::string String(int v) {
-    int t = lua_type(L, v);
-    if (t != LUA_TSTRING && t != LUA_TNUMBER)
-      throw Error(std::string("string expected, got ") + pbwire::TypeName(L, v));
-    size_t len = 0;
-    const char* s = lua_tolstring(L, v, &len);
-    return std::string(s, len);
-  }
-
-  int Enum(const gp::FieldDescriptor* f, int v) {
-    if (lua_type(L, v) == LUA_TSTRING) {
-      size_t len = 0;
-      const char* s = lua_tolstring(L, v, &len);
-      if (const gp::EnumValueDescriptor* ev = f->enum_type()->FindValueByName(std::string(s, len)))
-        return ev->number();
-      if (!lua_isnumber(L, v))
-        throw Error("unknown value '" + std::string(s, len) + "' of enum '" +
-                    Dotted(f->enum_type()->full_name()) + "'");
-    }
-    return static_cast<int>(pbwire::ReadInt(L, v, IntKind::kInt32, {}));
-  }
-
-  // Values are read without a label (building one per value would cost more than the value); a failure
-  // gets the field's name added here.
-  void Set(gp::Message* msg, const gp::FieldDescriptor* f, int v, int depth) {
-    if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE) {
-      CheckTable(f, v);
-      Fill(msg->GetReflection()->MutableMessage(msg, f), v, depth + 1);
-      return;
-    }
-    try {
-      SetScalar(msg, f, v);
-    } catch (const Error& e) {
-      throw Error(What(f) + ": " + e.what());
-    }
-  }
-
-  void Add(gp::Message* msg, const gp::FieldDescriptor* f, int v, int depth) {
-    if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE) {
-      CheckTable(f, v);
-      Fill(msg->GetReflection()->AddMessage(msg, f), v, depth + 1);
-      return;
-    }
-    try {
-      AddScalar(msg, f, v);
-    } catch (const Error& e) {
-      throw Error(What(f) + ": " + e.what());
-    }
-  }
-
-  void SetScalar(gp::Message* msg, const gp::FieldDescriptor* f, int v) {
-    const gp::Reflection* r = msg->GetReflection();
-    switch (f->cpp_type()) {
-      case gp::FieldDescriptor::CPPTYPE_INT32:
-        r->SetInt32(msg, f, static_cast<int32_t>(pbwire::ReadInt(L, v, IntKind::kInt32, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT32:
-        r->SetUInt32(msg, f, static_cast<uint32_t>(pbwire::ReadUInt(L, v, IntKind::kUInt32, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_INT64:
-        r->SetInt64(msg, f, pbwire::ReadInt(L, v, IntKind::kInt64, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT64:
-        r->SetUInt64(msg, f, pbwire::ReadUInt(L, v, IntKind::kUInt64, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_DOUBLE:
-        r->SetDouble(msg, f, pbwire::ReadNumber(L, v, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_FLOAT:
-        r->SetFloat(msg, f, static_cast<float>(pbwire::ReadNumber(L, v, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_BOOL:
-        r->SetBool(msg, f, Bool(v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_ENUM:
-        r->SetEnumValue(msg, f, Enum(f, v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_STRING:
-        r->SetString(msg, f, String(v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_MESSAGE:
-        break;
-    }
-  }
-
-  void AddScalar(gp::Message* msg, const gp::FieldDescriptor* f, int v) {
-    const gp::Reflection* r = msg->GetReflection();
-    switch (f->cpp_type()) {
-      case gp::FieldDescriptor::CPPTYPE_INT32:
-        r->AddInt32(msg, f, static_cast<int32_t>(pbwire::ReadInt(L, v, IntKind::kInt32, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT32:
-        r->AddUInt32(msg, f, static_cast<uint32_t>(pbwire::ReadUInt(L, v, IntKind::kUInt32, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_INT64:
-        r->AddInt64(msg, f, pbwire::ReadInt(L, v, IntKind::kInt64, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT64:
-        r->AddUInt64(msg, f, pbwire::ReadUInt(L, v, IntKind::kUInt64, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_DOUBLE:
-        r->AddDouble(msg, f, pbwire::ReadNumber(L, v, {}));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_FLOAT:
-        r->AddFloat(msg, f, static_cast<float>(pbwire::ReadNumber(L, v, {})));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_BOOL:
-        r->AddBool(msg, f, Bool(v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_ENUM:
-        r->AddEnumValue(msg, f, Enum(f, v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_STRING:
-        r->AddString(msg, f, String(v));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_MESSAGE:
-        break;
-    }
-  }
-
-  lua_State* L;
-};
-
-// ---- decode -------------------------------------------------------------------------------------------
-
-class Decoder {
- public:
-  // `state_idx`: the stack slot of st's userdata, which stays there (and so alive) while decoding.
-  Decoder(lua_State* L, State* st, int state_idx) : L(L), st_(st), state_idx_(state_idx), o_(st->opts) {}
-
-  // Pushes the table of `msg` (or what its hook returned).
-  void Push(const gp::Message& msg, int depth) {
-    lua_newtable(L);
-    Fill(msg, lua_gettop(L), depth);
-  }
-
-  // Fills the table at `t` from `msg`; on return the stack top holds the result (the table at `t`, or
-  // its hook's replacement) and `t` itself is left in place only when the two are the same slot.
-  void Fill(const gp::Message& msg, int t, int depth) {
-    if (depth > kMaxDepth) throw Error("decode: message nested deeper than 100 levels");
-    luaL_checkstack(L, 10, "decode: message nested too deeply");
-    const gp::Descriptor* d = msg.GetDescriptor();
-    const gp::Reflection* r = msg.GetReflection();
-    for (int i = 0; i < d->field_count(); ++i) {
-      const gp::FieldDescriptor* f = d->field(i);
-      if (f->is_map()) {
-        int n = r->FieldSize(msg, f);
-        if (n == 0 && !o_.default_array) continue;
-        lua_createtable(L, 0, n);
-        const gp::FieldDescriptor* kf = f->message_type()->map_key();
-        const gp::FieldDescriptor* vf = f->message_type()->map_value();
-        for (int k = 0; k < n; ++k) {
-          const gp::Message& entry = r->GetRepeatedMessage(msg, f, k);
-          Value(entry, kf, -1, depth);
-          Value(entry, vf, -1, depth);
-          lua_rawset(L, -3);
-        }
-        lua_setfield(L, t, f->name().c_str());
-      } else if (f->is_repeated()) {
-        int n = r->FieldSize(msg, f);
-        if (n == 0 && !o_.default_array) continue;
-        lua_createtable(L, n, 0);
-        for (int k = 0; k < n; ++k) {
-          Value(msg, f, k, depth);
-          lua_rawseti(L, -2, k + 1);
-        }
-        lua_setfield(L, t, f->name().c_str());
-      } else if (r->HasField(msg, f)) {
-        Value(msg, f, -1, depth);
-        lua_setfield(L, t, f->name().c_str());
-        if (const gp::OneofDescriptor* oneof = f->real_containing_oneof()) {
-          lua_pushlstring(L, f->name().data(), f->name().size());
-          lua_setfield(L, t, oneof->name().c_str());
-        }
-      } else if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE && o_.default_message &&
-                 f->real_containing_oneof() == nullptr) {
-        // An absent sub-message reads as an empty one; its own absent sub-messages stay nil, so a type
-        // that contains itself does not nest without end.
-        lua_newtable(L);
-        bool saved = o_.default_message;
-        o_.default_message = false;
-        Finish(f->message_type(), lua_gettop(L));
-        o_.default_message = saved;
-        lua_setfield(L, t, f->name().c_str());
-      }
-    }
-    Finish(d, t);
-  }
-
- private:
-  // Applies default values and the hook to the table at `t`; leaves the result on the top.
-  void Finish(const gp::Descriptor* d, int t) {
-    // Fields the message lacks but whose arrays are wanted (an empty default message has none).
-    if (o_.default_array) {
-      for (int i = 0; i < d->field_count(); ++i) {
-        const gp::FieldDescriptor* f = d->field(i);
-        if (!f->is_repeated()) continue;
-        lua_getfield(L, t, f->name().c_str());
-        bool missing = lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (missing) {
-          lua_newtable(L);
-          lua_setfield(L, t, f->name().c_str());
-        }
-      }
-    }
-    DefaultMode mode = EffectiveDefaults(o_, d);
-    if (mode == DefaultMode::kCopy) {
-      PushDefaults(L, st_, state_idx_, d);
-      int defs = lua_gettop(L);
-      lua_pushnil(L);
-      while (lua_next(L, defs)) {
-        bool skip = lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "__index";
-        if (!skip) {
-          lua_pushvalue(L, -2);
-          lua_rawget(L, t);
-          skip = !lua_isnil(L, -1);
-          lua_pop(L, 1);
-        }
-        if (skip) {
-          lua_pop(L, 1);
-          continue;
-        }
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_rawset(L, t);
-      }
-      lua_pop(L, 1);
-    } else if (mode == DefaultMode::kMeta) {
-      PushDefaults(L, st_, state_idx_, d);
-      lua_getfield(L, -1, "__index");
-      if (lua_isnil(L, -1)) {
-        lua_pushvalue(L, -2);
-        lua_setfield(L, -3, "__index");
-      }
-      lua_pop(L, 1);
-      lua_setmetatable(L, t);
-    }
-    lua_pushvalue(L, t);
-    if (o_.hooks) {
-      PushEnvOf(L, state_idx_, "hooks");
-      lua_getfield(L, -1, Dotted(d->full_name()).c_str());
-      lua_remove(L, -2);
-      if (lua_isfunction(L, -1)) {
-        lua_pushvalue(L, t);
-        lua_call(L, 1, 1);
-        if (lua_isnil(L, -1)) {
-          lua_pop(L, 1);
-        } else {
-          lua_replace(L, -2);
-        }
-      } else {
-        lua_pop(L, 1);
-      }
-    }
-    if (t != lua_gettop(L) - 1) return;
-    lua_replace(L, t);  // the table slot now holds the result
-  }
-
-  // Pushes element `k` of a repeated field, or the singular value when k < 0.
-  void Value(const gp::Message& msg, const gp::FieldDescriptor* f, int k, int depth) {
-    const gp::Reflection* r = msg.GetReflection();
-    bool rep = k >= 0;
-    switch (f->cpp_type()) {
-      case gp::FieldDescriptor::CPPTYPE_INT32:
-        lua_pushnumber(L, rep ? r->GetRepeatedInt32(msg, f, k) : r->GetInt32(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT32:
-        lua_pushnumber(L, rep ? r->GetRepeatedUInt32(msg, f, k) : r->GetUInt32(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_INT64:
-        pbwire::PushInt64(L, rep ? r->GetRepeatedInt64(msg, f, k) : r->GetInt64(msg, f), o_.int64);
-        break;
-      case gp::FieldDescriptor::CPPTYPE_UINT64:
-        pbwire::PushUInt64(L, rep ? r->GetRepeatedUInt64(msg, f, k) : r->GetUInt64(msg, f), o_.int64);
-        break;
-      case gp::FieldDescriptor::CPPTYPE_DOUBLE:
-        lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, k) : r->GetDouble(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_FLOAT:
-        lua_pushnumber(L, rep ? r->GetRepeatedFloat(msg, f, k) : r->GetFloat(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_BOOL:
-        lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, k) : r->GetBool(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_ENUM:
-        PushEnumValue(L, o_, f->enum_type(),
-                      rep ? r->GetRepeatedEnumValue(msg, f, k) : r->GetEnumValue(msg, f));
-        break;
-      case gp::FieldDescriptor::CPPTYPE_STRING: {
-        std::string scratch;
-        const std::string& s = rep ? r->GetRepeatedStringReference(msg, f, k, &scratch)
-                                   : r->GetStringReference(msg, f, &scratch);
-        lua_pushlstring(L, s.data(), s.size());
-        break;
-      }
-      case gp::FieldDescriptor::CPPTYPE_MESSAGE: {
-        const gp::Message& sub = rep ? r->GetRepeatedMessage(msg, f, k) : r->GetMessage(msg, f);
-        lua_newtable(L);
-        int t = lua_gettop(L);
-        Fill(sub, t, depth + 1);
-        break;
-      }
-    }
-  }
-
-  lua_State* L;
-  State* st_;
-  int state_idx_;
-  Options o_;
-};
+  lua_rawgeti(L, env, pbcodec::kKeysSlot);
+  lua_remove(L, env);
+  return st->schema.plan().messages[static_cast<size_t>(index)];
+}
 
 // ---- pb functions -------------------------------------------------------------------------------------
 
@@ -651,6 +252,7 @@ int Clear(lua_State* L) {
     ResetEnv(L, "defaults");
     ResetEnv(L, "hooks");
     ResetEnv(L, "cache");
+    st->defaults_exposed = false;
     return 0;
   }
   std::string name = ArgName(L, 1);
@@ -669,65 +271,53 @@ int Clear(lua_State* L) {
 }
 
 int Encode(lua_State* L) {
-  State* st = Current(L);
-  const gp::Descriptor* d = CheckMessage(L, st, 1);
-  if (!lua_istable(L, 2)) throw Error(std::string("encode: table expected, got ") + pbwire::TypeName(L, 2));
-  pbwire::Buffer* into = lua_isnoneornil(L, 3) ? nullptr : pbwire::CheckBuffer(L, 3);
   lua_settop(L, 3);
   PushCurrent(L);  // slot 4 keeps the state alive, should a metamethod switch states meanwhile
+  auto* st = static_cast<State*>(lua_touserdata(L, 4));
   std::shared_ptr<const void> pin = st->schema.Pin();
-  // An arena frees a message with its maps and arrays far faster than deleting it part by part.
-  gp::Arena arena;
-  gp::Message* msg = st->schema.NewMessage(d, &arena);
-  Encoder(L).Fill(msg, 2, 0);
-  if (st->schema.NeedsInitCheck(d) && !msg->IsInitialized())
-    throw Error("encode '" + Dotted(d->full_name()) +
-                "': missing required field(s): " + msg->InitializationErrorString());
-  std::string out;
-  bool written;
-  {
-    gp::io::StringOutputStream stream(&out);
-    gp::io::CodedOutputStream coded(&stream);
-    // Map entries in key order, so equal tables give equal bytes.
-    coded.SetSerializationDeterministic(true);
-    written = msg->SerializePartialToCodedStream(&coded);
-  }
-  if (!written) throw Error("encode '" + Dotted(d->full_name()) + "': message larger than 2 GiB");
+  const pbplan::Plan& plan = st->schema.plan();
+  const pbplan::Message& m = ResolveMessage(L, st, 4, 1);  // keys in slot 5
+  if (!lua_istable(L, 2)) throw Error(std::string("encode: table expected, got ") + pbwire::TypeName(L, 2));
+  pbwire::Buffer* into = lua_isnil(L, 3) ? nullptr : pbwire::CheckBuffer(L, 3);
+  pbcodec::WorkspaceLease ws(st->workspace);
+  pbcodec::EncodeTable(L, plan, m, 5, 2, *ws);
+  const pbcodec::Sink& out = ws->sink;
+  if (out.size() > static_cast<size_t>(INT_MAX))
+    throw Error("encode '" + m.dotted + "': message larger than 2 GiB");
   if (into != nullptr) {
-    into->data.append(out);
+    into->data.append(out.chars(), out.size());
     lua_settop(L, 3);
     return 1;
   }
-  lua_pushlstring(L, out.data(), out.size());
+  lua_pushlstring(L, out.chars(), out.size());
   return 1;
 }
 
 int Decode(lua_State* L) {
-  State* st = Current(L);
-  const gp::Descriptor* d = CheckMessage(L, st, 1);
-  std::string_view data = lua_isnoneornil(L, 2) ? std::string_view() : pbwire::ArgBytes(L, 2, "decode data");
-  if (!lua_isnoneornil(L, 3) && !lua_istable(L, 3))
+  lua_settop(L, 3);
+  PushCurrent(L);  // slot 4 keeps the state alive, should a hook switch states meanwhile
+  auto* st = static_cast<State*>(lua_touserdata(L, 4));
+  std::shared_ptr<const void> pin = st->schema.Pin();
+  const pbplan::Plan& plan = st->schema.plan();
+  const pbplan::Message& m = ResolveMessage(L, st, 4, 1);  // keys in slot 5
+  std::string_view data = lua_isnil(L, 2) ? std::string_view() : pbwire::ArgBytes(L, 2, "decode data");
+  if (!lua_isnil(L, 3) && !lua_istable(L, 3))
     throw Error(std::string("decode: table expected as argument 3, got ") + pbwire::TypeName(L, 3));
   if (data.size() > static_cast<size_t>(INT_MAX)) throw Error("decode: data larger than 2 GiB");
-  // The table goes to slot 3 and the state to slot 4, which keeps it alive should a hook switch states.
-  lua_settop(L, 3);
-  PushCurrent(L);
-  std::shared_ptr<const void> pin = st->schema.Pin();
-  gp::Arena arena;
-  gp::Message* msg = st->schema.NewMessage(d, &arena);
-  if (!msg->ParsePartialFromArray(data.data(), static_cast<int>(data.size())))
-    throw Error("decode '" + Dotted(d->full_name()) + "': malformed or truncated data (" +
-                std::to_string(data.size()) + " bytes)");
-  if (st->schema.NeedsInitCheck(d) && !msg->IsInitialized())
-    throw Error("decode '" + Dotted(d->full_name()) +
-                "': missing required field(s): " + msg->InitializationErrorString());
-  Decoder dec(L, st, 4);
-  if (lua_istable(L, 3)) {
-    lua_pushvalue(L, 3);
-    dec.Fill(*msg, 5, 0);
-  } else {
-    dec.Push(*msg, 0);
+  // A buffer's or slice's bytes could change under a hook; a Lua string cannot.
+  std::string copy;
+  if (!lua_isnil(L, 2) && lua_type(L, 2) != LUA_TSTRING) {
+    copy.assign(data);
+    data = copy;
   }
+  bool fresh = lua_isnil(L, 3);
+  if (fresh) {
+    lua_createtable(L, 0, pbcodec::TableHint(m));
+  } else {
+    lua_pushvalue(L, 3);
+  }
+  pbcodec::WorkspaceLease ws(st->workspace);
+  pbcodec::DecodeBytes(L, st, 4, plan, m, 5, data, fresh, *ws);
   return 1;
 }
 
@@ -824,9 +414,7 @@ int Type(lua_State* L) {
 }
 
 // Pushes name, number, type, default, label, oneof name, oneof index (7 values; nils where none).
-void PushFieldInfo(lua_State* L, const pbschema::Schema& schema, const gp::FieldDescriptor* f) {
-  // A string field is held as bytes in the pool (see Schema); report it as declared.
-  bool declared_string = schema.DeclaredString(f);
+void PushFieldInfo(lua_State* L, const gp::FieldDescriptor* f) {
   lua_pushlstring(L, f->name().data(), f->name().size());
   lua_pushnumber(L, f->number());
   if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE) {
@@ -834,11 +422,9 @@ void PushFieldInfo(lua_State* L, const pbschema::Schema& schema, const gp::Field
   } else if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_ENUM) {
     lua_pushstring(L, Dotted(f->enum_type()->full_name()).c_str());
   } else {
-    lua_pushstring(L, declared_string ? "string" : gp::FieldDescriptor::TypeName(f->type()));
+    lua_pushstring(L, gp::FieldDescriptor::TypeName(f->type()));
   }
-  if (declared_string && f->has_default_value()) {
-    lua_pushlstring(L, f->default_value_string().data(), f->default_value_string().size());
-  } else if (f->has_default_value()) {
+  if (f->has_default_value()) {
     gp::FieldDescriptorProto proto;
     f->CopyTo(&proto);
     lua_pushlstring(L, proto.default_value().data(), proto.default_value().size());
@@ -868,7 +454,7 @@ int Fields(lua_State* L) {
   if (const gp::Descriptor* d = st->schema.FindMessage(name)) {
     for (int i = 0; i < d->field_count(); ++i) {
       int first = lua_gettop(L) + 1;
-      PushFieldInfo(L, st->schema, d->field(i));
+      PushFieldInfo(L, d->field(i));
       AddRow(L, rows, first, 7, &count);
     }
     PushRowIter(L, rows, 7);
@@ -895,7 +481,7 @@ int Field(lua_State* L) {
                                        ? d->FindFieldByNumber(static_cast<int>(lua_tonumber(L, 2)))
                                        : d->FindFieldByName(ArgName(L, 2));
     if (f == nullptr) return 0;
-    PushFieldInfo(L, st->schema, f);
+    PushFieldInfo(L, f);
     return 7;
   }
   if (const gp::EnumDescriptor* e = st->schema.FindEnum(name)) {
@@ -935,11 +521,16 @@ int Defaults(lua_State* L) {
   std::string key = Dotted(d->full_name());
   if (lua_gettop(L) < 2) {
     PushCurrent(L);
-    PushDefaults(L, st, lua_gettop(L), d);
+    std::shared_ptr<const void> pin = st->schema.Pin();
+    int index = st->schema.PlanIndex(d);
+    if (index < 0) throw Error("type '" + key + "' has no codec plan");
+    const pbplan::Plan& plan = st->schema.plan();
+    pbcodec::PushDefaults(L, st, lua_gettop(L), plan, plan.messages[static_cast<size_t>(index)]);
     return 1;
   }
   if (!lua_isnil(L, 2) && !lua_istable(L, 2))
     throw Error(std::string("pb.defaults: table or nil expected, got ") + pbwire::TypeName(L, 2));
+  st->defaults_exposed = true;
   PushEnv(L, "defaults");
   lua_getfield(L, -1, key.c_str());
   lua_pushvalue(L, 2);
@@ -1020,7 +611,7 @@ int StateFn(lua_State* L) {
   } else {
     lua_pushvalue(L, 1);
   }
-  lua_setfield(L, LUA_REGISTRYINDEX, kCurrentKey);
+  lua_rawseti(L, lua_upvalueindex(1), 1);
   return 1;
 }
 
@@ -1097,13 +688,29 @@ const luaL_Reg kPbFuncs[] = {
 }  // namespace pbmod
 
 extern "C" int luaopen_pb(lua_State* L) {
-  pbmod::PushCurrent(L);  // the state exists from the start
+  // One box per Lua state, so that every opening of the module shares the current state.
+  lua_getfield(L, LUA_REGISTRYINDEX, pbmod::kBoxKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, pbmod::kBoxKey);
+  }
+  int box = lua_gettop(L);
+  lua_rawgeti(L, box, 1);
+  bool has_state = lua_isuserdata(L, -1);
   lua_pop(L, 1);
+  if (!has_state) {  // the state exists from the start
+    pbmod::NewState(L);
+    lua_rawseti(L, box, 1);
+  }
   lua_newtable(L);
   for (const luaL_Reg* r = pbmod::kPbFuncs; r->name; ++r) {
-    lua_pushcfunction(L, r->func);
+    lua_pushvalue(L, box);
+    lua_pushcclosure(L, r->func, 1);
     lua_setfield(L, -2, r->name);
   }
+  lua_remove(L, box);
   pbwire::RecordLoaded(L, "pb");
   return 1;
 }

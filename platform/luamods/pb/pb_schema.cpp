@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "pb_wire.h"
 
@@ -36,48 +37,6 @@ void CollectTypes(const gp::Descriptor* d, std::vector<std::string>* out) {
   for (int i = 0; i < d->enum_type_count(); ++i) out->push_back(d->enum_type(i)->full_name());
 }
 
-// Escapes every byte, the form a `bytes` default is written in.
-std::string OctalEscaped(const std::string& raw) {
-  static const char kDigits[] = "01234567";
-  std::string out;
-  out.reserve(raw.size() * 4);
-  for (unsigned char c : raw) {
-    out += '\\';
-    out += kDigits[c >> 6];
-    out += kDigits[(c >> 3) & 7];
-    out += kDigits[c & 7];
-  }
-  return out;
-}
-
-// Declares a string field `bytes`, keeping its default (a string default is raw text, a bytes default is
-// escaped), and notes its full name in `declared`.
-void StringToBytes(const std::string& scope, gp::FieldDescriptorProto* f, std::set<std::string>* declared) {
-  if (f->type() != gp::FieldDescriptorProto::TYPE_STRING) return;
-  f->set_type(gp::FieldDescriptorProto::TYPE_BYTES);
-  if (f->has_default_value()) f->set_default_value(OctalEscaped(f->default_value()));
-  declared->insert(scope.empty() ? f->name() : scope + "." + f->name());
-}
-
-void StringsToBytes(const std::string& scope, gp::DescriptorProto* m, std::set<std::string>* declared) {
-  std::string name = scope.empty() ? m->name() : scope + "." + m->name();
-  bool map_entry = m->options().map_entry();
-  for (auto& f : *m->mutable_field()) {
-    if (map_entry && f.number() == 1) continue;  // a map key cannot be bytes
-    StringToBytes(name, &f, declared);
-  }
-  for (auto& f : *m->mutable_extension()) StringToBytes(name, &f, declared);
-  for (auto& n : *m->mutable_nested_type()) StringsToBytes(name, &n, declared);
-}
-
-// The copy of `file` the pool is built from.
-gp::FileDescriptorProto ForPool(const gp::FileDescriptorProto& file, std::set<std::string>* declared) {
-  gp::FileDescriptorProto copy = file;
-  for (auto& f : *copy.mutable_extension()) StringToBytes(copy.package(), &f, declared);
-  for (auto& m : *copy.mutable_message_type()) StringsToBytes(copy.package(), &m, declared);
-  return copy;
-}
-
 }  // namespace
 
 struct Schema::Built {
@@ -86,11 +45,8 @@ struct Schema::Built {
   gp::MergedDescriptorDatabase merged{&db, &generated};
   FirstError errors;
   gp::DescriptorPool pool{&merged, &errors};
-  // Declared after the pool: prototypes refer to its descriptors, so the factory goes first.
-  gp::DynamicMessageFactory factory{&pool};
-  std::set<std::string> served;           // files whose types are visible
-  std::set<std::string> declared_string;  // full names of string fields held as bytes
-  std::map<const gp::Descriptor*, bool> needs_check;
+  std::set<std::string> served;  // files whose types are visible
+  pbplan::Plan plan;             // refers to nothing in the pool once compiled
 };
 
 Schema::Schema() : built_(std::make_shared<Built>()) {}
@@ -128,7 +84,7 @@ bool Schema::Build(const std::vector<gp::FileDescriptorProto>& files, std::uniqu
     return ok;
   };
   for (size_t i = 0; i < files.size(); ++i) {
-    if (complete(i, 0)) built->db.Add(ForPool(files[i], &built->declared_string));
+    if (complete(i, 0)) built->db.Add(files[i]);
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (state[i] != 2) continue;
@@ -249,6 +205,7 @@ size_t Schema::Load(std::string_view data, std::string* error) {
   }
   files_ = std::move(next);
   built_ = std::move(built);
+  built_->plan.Compile(Files());
   ++generation_;
 
   for (size_t i = 0; i < new_count; ++i) {
@@ -288,27 +245,12 @@ const gp::EnumDescriptor* Schema::FindEnum(std::string_view name) const {
   return e != nullptr && Visible(e->file(), e->full_name()) ? e : nullptr;
 }
 
-bool Schema::DeclaredString(const gp::FieldDescriptor* f) const {
-  return f->type() == gp::FieldDescriptor::TYPE_BYTES && built_->declared_string.count(f->full_name());
+const pbplan::Plan& Schema::plan() const {
+  return built_->plan;
 }
 
-bool Schema::NeedsInitCheck(const gp::Descriptor* d) {
-  auto& memo = built_->needs_check;
-  auto it = memo.find(d);
-  if (it != memo.end()) return it->second;
-  memo[d] = false;  // a type that holds itself adds nothing on the way round
-  bool needs = false;
-  for (int i = 0; i < d->field_count() && !needs; ++i) {
-    const gp::FieldDescriptor* f = d->field(i);
-    needs = f->is_required() ||
-            (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE && NeedsInitCheck(f->message_type()));
-  }
-  memo[d] = needs;
-  return needs;
-}
-
-gp::Message* Schema::NewMessage(const gp::Descriptor* d, gp::Arena* arena) {
-  return built_->factory.GetPrototype(d)->New(arena);
+int Schema::PlanIndex(const gp::Descriptor* d) const {
+  return built_->plan.MessageIndex(d);
 }
 
 std::vector<const gp::FileDescriptor*> Schema::Files() const {

@@ -1,24 +1,19 @@
-// The loaded schemas of one pb state: the file descriptors loaded so far (in load order) and the
-// libprotobuf descriptor pool and dynamic-message factory built from them.
+// The loaded schemas of one pb state: the file descriptors loaded so far (in load order), the
+// libprotobuf descriptor pool built from them (for type queries) and the codec plans compiled from it.
 //
 //   pbschema::Schema s;
 //   size_t bad = s.Load(descriptor_set_bytes, &why);   // 0 = loaded, else 1-based position of the failure
 //   const google::protobuf::Descriptor* d = s.FindMessage(".pkg.Msg");
+//   const pbplan::Message& m = s.plan().messages[s.PlanIndex(d)];
 //
 // A libprotobuf pool only grows, so every load that changes the set (a file loaded again, a file cleared)
-// builds a fresh pool from the kept files: the new schema serves at once. Descriptors handed out earlier
-// are invalid after a Load or Clear.
-//
-// Scripts expect a `string` field to carry any bytes (as `bytes` does; the two are the same on the wire),
-// while libprotobuf refuses invalid UTF-8 in proto3 strings. The pool is therefore built from copies of the
-// files in which every string field is declared `bytes`, except map keys, which cannot be bytes and stay
-// checked. Reports of a field's declared type and default go through DeclaredString.
+// builds a fresh pool from the kept files: the new schema serves at once. Descriptors and plans handed out
+// earlier are invalid after a Load or Clear unless pinned (Pin).
 #pragma once
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/descriptor_database.h>
-#include <google/protobuf/dynamic_message.h>
 
 #include <map>
 #include <memory>
@@ -26,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pb_plan.h"
 
 namespace pbschema {
 
@@ -51,17 +48,9 @@ class Schema {
   const google::protobuf::Descriptor* FindMessage(std::string_view name) const;
   const google::protobuf::EnumDescriptor* FindEnum(std::string_view name) const;
 
-  // Whether `f` (a field of this pool) is declared `string` in its file, though the pool holds it as
-  // `bytes` so that it carries any bytes.
-  bool DeclaredString(const google::protobuf::FieldDescriptor* f) const;
-
-  // Whether messages of `d` can lack a required field (a proto2 required field in it or in a message type
-  // it holds), so that checking them is worth its cost.
-  bool NeedsInitCheck(const google::protobuf::Descriptor* d);
-
-  // A fresh empty message of a type found here, allocated on `arena` (which owns it).
-  google::protobuf::Message* NewMessage(const google::protobuf::Descriptor* d,
-                                        google::protobuf::Arena* arena);
+  // The codec plans of the current pool, and the plan index of a type found here (-1 if none).
+  const pbplan::Plan& plan() const;
+  int PlanIndex(const google::protobuf::Descriptor* d) const;
 
   // The built files, in load order (files still waiting for an import are left out).
   std::vector<const google::protobuf::FileDescriptor*> Files() const;
@@ -69,8 +58,8 @@ class Schema {
   // Changes each time the pool is rebuilt; callers cache per-type data against it.
   unsigned Generation() const { return generation_; }
 
-  // Keeps the current pool, its descriptors and its message prototypes alive while held, even if a
-  // Load or Clear (say from a Lua hook or metamethod) replaces them meanwhile.
+  // Keeps the current pool, its descriptors and its plans alive while held, even if a Load or Clear
+  // (say from a Lua hook or metamethod) replaces them meanwhile.
   std::shared_ptr<const void> Pin() const { return built_; }
 
  private:

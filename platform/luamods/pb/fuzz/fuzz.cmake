@@ -32,6 +32,9 @@ if(pb_fuzz_ok)
     ${pb_fuzz_dir}/pb_fuzz.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/pb_module.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/pb_schema.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/pb_plan.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/pb_encode.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/pb_decode.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/pb_wire.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/pb_buffer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/pb_conv_io.cpp)
@@ -45,6 +48,7 @@ if(pb_fuzz_ok)
             "-DZU_PB_SET_DIR=\"${CMAKE_CURRENT_BINARY_DIR}/gen\""
             ${pb_fuzz_sources} ${ZU_LUAJIT_LIBRARY} -lprotobuf -lpthread -lm -ldl -o ${pb_fuzz_bin}
     DEPENDS ${pb_fuzz_sources} ${CMAKE_CURRENT_SOURCE_DIR}/pb_wire.h ${CMAKE_CURRENT_SOURCE_DIR}/pb_schema.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/pb_plan.h ${CMAKE_CURRENT_SOURCE_DIR}/pb_codec.h
             ${CMAKE_CURRENT_SOURCE_DIR}/pb.h
     COMMENT "clang++ libFuzzer target pb_fuzz"
     VERBATIM)
