@@ -211,7 +211,8 @@ void NetStreamClient::Send(ByteArray data, bool isRaw, bool forceDisableEncrypt)
     return;
   }
   std::lock_guard lock(sendQueueMutex_);
-  if (_sendDataQueue.size() >= 2)
+  // Formatting costs more than the rest of a send: only for a line that is written.
+  if (_sendDataQueue.size() >= 2 && s_logger().canLogInfo())
     LogFormat("add to queue: {1} {2}", {static_cast<long long>(data.size()), isRaw});
   _sendDataQueue.emplace_back(std::move(data), isRaw, forceDisableEncrypt);
 }
@@ -274,17 +275,31 @@ void NetStreamClient::NotifyStatusChange(INetStreamClientImpl* client, NetStream
 
 void NetStreamClient::NotifySocketReceivePacket(INetStreamClientImpl* client, ByteArray data) {
   if (client == nullptr || client != _client.get()) return;
-  std::weak_ptr<INetStreamClientImpl> weak = _client;
-  const int id = client->ID();
   std::lock_guard lock(callQueueMutex_);
-  CallToLuaQueue.emplace_back([this, weak, id, data = std::move(data)] {
-    auto still = weak.lock();
-    if (!still || still != _client) return;  // dropped meanwhile: discarded
-    if (onReceivePacketBytesDelegate) {
-      auto callback = onReceivePacketBytesDelegate;
-      callback(id, data);
-    }
-  });
+  receivedFrames_.push_back({client, client->ID(), std::move(data)});
+  CallToLuaQueue.emplace_back([this] { DeliverFrame(); });
+}
+
+void NetStreamClient::DeliverFrame() {
+  ReceivedFrame frame;
+  {
+    std::lock_guard lock(callQueueMutex_);
+    frame = std::move(receivedFrames_.front());
+    receivedFrames_.pop_front();
+  }
+  // Dropped meanwhile (a new transport has another id): discarded.
+  if (frame.client == _client.get() && frame.id == _clientID && onReceivePacketBytesDelegate) {
+    std::shared_ptr<Life> life = life_;
+    auto callback = onReceivePacketBytesDelegate;  // the callback may replace itself
+    callback(frame.id, frame.data);
+    if (!life->alive) return;  // the callback destroyed the component
+  }
+  // Kept for a later frame, up to 256 KiB of room in all.
+  constexpr std::size_t kSpareBytes = 256 * 1024;
+  if (spareBytes_ + frame.data.capacity() <= kSpareBytes) {
+    spareBytes_ += frame.data.capacity();
+    spareFrames_.push_back(std::move(frame.data));
+  }
 }
 
 // ---- Transport callbacks
@@ -314,83 +329,114 @@ void NetStreamClient::ReportProtocolError(INetStreamClientImpl* client, const st
   NotifyStatusChange(client, NetStreamStatus::ConnectError);
 }
 
+bool NetStreamClient::CutFrames(INetStreamClientImpl* client, std::span<const std::uint8_t> data,
+                                std::size_t& used) {
+  auto magic = PacketBuilder::s_magicStringBuffer();
+  while (used < data.size()) {
+    const std::size_t remaining = data.size() - used;
+    const std::size_t check = std::min(remaining, magic.size());
+    if (std::memcmp(data.data() + used, magic.data(), check) != 0) {
+      ReportProtocolError(client, "invalid protocol: the stream does not begin with a frame header");
+      return false;
+    }
+    const auto start = static_cast<int>(used);
+    const long long whole = packetBuilder_->TryParsePacketLength(data, start, static_cast<int>(remaining));
+    if (whole < 0 && remaining < PacketBuilder::PACK_HEAD_LENGTH) break;  // header not complete yet
+    if (whole < PacketBuilder::PACK_HEAD_LENGTH || whole > kReceiveCacheSize) {
+      ReportProtocolError(client, "invalid protocol: a frame of " + std::to_string(whole) +
+                                      " bytes cannot be received (at most " +
+                                      std::to_string(kReceiveCacheSize) + ")");
+      return false;
+    }
+    if (remaining < static_cast<std::size_t>(whole)) break;
+    ByteArray payload;
+    if (!spareFrames_.empty()) {
+      payload = std::move(spareFrames_.back());
+      spareFrames_.pop_back();
+      spareBytes_ -= payload.capacity();
+    }
+    packetBuilder_->ParseTo(payload, data, start, static_cast<int>(whole));
+    NotifySocketReceivePacket(client, std::move(payload));
+    used += static_cast<std::size_t>(whole);
+  }
+  return true;
+}
+
 void NetStreamClient::OnReceive(INetStreamClientImpl* client, std::span<const std::uint8_t> buffer,
                                 int bufferStartIndex, int bufferLength) {
   CheckRange(buffer.size(), bufferStartIndex, bufferLength, "OnReceive");
   std::span<const std::uint8_t> incoming =
       buffer.subspan(static_cast<std::size_t>(bufferStartIndex), static_cast<std::size_t>(bufferLength));
-  std::span<const std::uint8_t> cache(ReceiveCache.get(), kReceiveCacheSize);
-  auto magic = PacketBuilder::s_magicStringBuffer();
-  auto compact = [this](int start) {
-    if (start <= 0) return;
-    std::memmove(ReceiveCache.get(), ReceiveCache.get() + start,
-                 static_cast<std::size_t>(_receiveCacheLength - start));
-    _receiveCacheLength -= start;
+  // Bytes from `rest` on wait in the (empty) cache for the next chunk, as much as fits.
+  auto keep = [this](std::span<const std::uint8_t> rest) {
+    const std::size_t n = std::min<std::size_t>(rest.size(), kReceiveCacheSize);
+    if (n != 0) std::memcpy(ReceiveCache.get(), rest.data(), n);
+    _receiveCacheLength = static_cast<int>(n);
   };
-  // A chunk larger than the free space is taken in pieces: append what fits,
-  // cut the whole frames out, go on with the rest.
+  auto compact = [this](std::size_t used) {
+    if (used == 0) return;
+    std::memmove(ReceiveCache.get(), ReceiveCache.get() + used,
+                 static_cast<std::size_t>(_receiveCacheLength) - used);
+    _receiveCacheLength -= static_cast<int>(used);
+  };
   while (!incoming.empty()) {
+    std::size_t used = 0;
+    if (_receiveCacheLength == 0) {
+      // Whole frames straight from the chunk: only a frame cut short is copied, to wait for the rest.
+      // After a cipher error the frames before it are delivered; it and what follows stay.
+      try {
+        if (!CutFrames(client, incoming, used)) return;
+      } catch (...) {
+        keep(incoming.subspan(used));
+        throw;
+      }
+      keep(incoming.subspan(used));
+      return;
+    }
+    // A frame begun in an earlier chunk: a chunk larger than the free space is taken in pieces (append
+    // what fits, cut the whole frames out, go on with the rest).
     const std::size_t room = static_cast<std::size_t>(kReceiveCacheSize - _receiveCacheLength);
     const std::size_t take = std::min(room, incoming.size());
     std::memcpy(ReceiveCache.get() + _receiveCacheLength, incoming.data(), take);
     _receiveCacheLength += static_cast<int>(take);
     incoming = incoming.subspan(take);
-
-    int start = 0;
-    while (true) {
-      const int remaining = _receiveCacheLength - start;
-      if (remaining <= 0) break;
-      const std::size_t check = std::min<std::size_t>(static_cast<std::size_t>(remaining), magic.size());
-      if (std::memcmp(ReceiveCache.get() + start, magic.data(), check) != 0) {
-        ReportProtocolError(client, "invalid protocol: the stream does not begin with a frame header");
-        return;
-      }
-      const long long whole = packetBuilder_->TryParsePacketLength(cache, start, remaining);
-      if (whole < 0 && remaining < PacketBuilder::PACK_HEAD_LENGTH) break;  // header not complete yet
-      if (whole < PacketBuilder::PACK_HEAD_LENGTH || whole > kReceiveCacheSize) {
-        ReportProtocolError(client, "invalid protocol: a frame of " + std::to_string(whole) +
-                                        " bytes cannot be received (at most " +
-                                        std::to_string(kReceiveCacheSize) + ")");
-        return;
-      }
-      if (remaining < whole) break;
-      ByteArray payload;
-      try {
-        payload = packetBuilder_->Parse(cache, start, static_cast<int>(whole));
-      } catch (...) {
-        // The frames before this one are delivered; this one and what follows stay.
-        compact(start);
-        throw;
-      }
-      NotifySocketReceivePacket(client, std::move(payload));
-      start += static_cast<int>(whole);
+    std::span<const std::uint8_t> cached(ReceiveCache.get(), static_cast<std::size_t>(_receiveCacheLength));
+    try {
+      if (!CutFrames(client, cached, used)) return;
+    } catch (...) {
+      compact(used);
+      throw;
     }
-    compact(start);
+    compact(used);
   }
 }
 
 // ---- Drain and writer
 
 tasks::Task<void> NetStreamClient::Drain(tasks::CancellationToken token, std::shared_ptr<Life> life) {
+  std::deque<Delivery> batch;
   while (!token.IsCancellationRequested() && life->alive) {
+    // The queue is taken whole, one lock for all; what the calls queue meanwhile follows in turn.
     while (life->alive) {
-      Delivery delivery;
       {
         std::lock_guard lock(callQueueMutex_);
         if (CallToLuaQueue.empty()) break;
-        delivery = std::move(CallToLuaQueue.front());
-        CallToLuaQueue.pop_front();
+        batch.swap(CallToLuaQueue);
       }
-      try {
-        delivery();
-      } catch (const std::exception& e) {
+      for (Delivery& delivery : batch) {
         if (!life->alive) co_return;
-        s_logger().Error(e);
         try {
-          LogFormat("call to lua action error: {1} \n {2}", {MessageOf(e), StackTraceOf(e)});
-        } catch (...) {
+          delivery();
+        } catch (const std::exception& e) {
+          if (!life->alive) co_return;
+          s_logger().Error(e);
+          try {
+            LogFormat("call to lua action error: {1} \n {2}", {MessageOf(e), StackTraceOf(e)});
+          } catch (...) {
+          }
         }
       }
+      batch.clear();
     }
     try {
       co_await tasks::NextFrame(tasks::FramePoint::Update, token);
@@ -400,35 +446,59 @@ tasks::Task<void> NetStreamClient::Drain(tasks::CancellationToken token, std::sh
   }
 }
 
-bool NetStreamClient::TakePayload(std::optional<PayloadData>& out) {
+bool NetStreamClient::TakePayloads(std::deque<PayloadData>& out) {
   std::lock_guard lock(sendQueueMutex_);
   if (_sendDataQueue.empty()) return false;
-  out.emplace(std::move(_sendDataQueue.front()));
-  _sendDataQueue.pop_front();
+  out.swap(_sendDataQueue);
   return true;
+}
+
+void NetStreamClient::AppendFrame(ByteArray& out, const PayloadData& payload) {
+  if (payload.isRaw) {
+    out.insert(out.end(), payload.data.begin(), payload.data.end());
+    return;
+  }
+  const bool crypt = packetBuilder_->usingCrypt();
+  if (payload.forceDisableEncrypt) packetBuilder_->usingCrypt(false);
+  try {
+    packetBuilder_->BuildTo(out, payload.data, 0, static_cast<int>(payload.data.size()));
+  } catch (...) {
+    packetBuilder_->usingCrypt(crypt);
+    throw;
+  }
+  packetBuilder_->usingCrypt(crypt);
 }
 
 tasks::Task<void> NetStreamClient::WriteToNetworkStream(std::shared_ptr<INetStreamClientImpl> client,
                                                         tasks::CancellationToken token,
                                                         std::shared_ptr<Life> life) {
   try {
+    std::deque<PayloadData> batch;
+    ByteArray frames;
     while (life->alive && !token.IsCancellationRequested() && client == _client) {
-      std::optional<PayloadData> payload;
-      while (TakePayload(payload)) {
-        if (payload->isRaw) {
-          co_await client->Send(payload->data, 0, static_cast<int>(payload->data.size()));
-        } else {
-          const bool crypt = packetBuilder_->usingCrypt();
-          if (payload->forceDisableEncrypt) packetBuilder_->usingCrypt(false);
-          ByteArray frame;
-          try {
-            frame = packetBuilder_->Build(payload->data, 0, static_cast<int>(payload->data.size()));
-          } catch (...) {
-            packetBuilder_->usingCrypt(crypt);
-            throw;
+      while (TakePayloads(batch)) {
+        if (client->SendsOneStream()) {
+          // Frames go out joined, one write per 64 KiB or so: the same bytes with a system call for many
+          // frames, while building (enciphering) the next part still overlaps the network.
+          frames.clear();
+          for (const PayloadData& payload : batch) {
+            AppendFrame(frames, payload);
+            if (frames.size() < kJoinedWriteBytes) continue;
+            co_await client->Send(frames, 0, static_cast<int>(frames.size()));
+            if (!life->alive) co_return;
+            frames.clear();
           }
-          packetBuilder_->usingCrypt(crypt);
-          co_await client->Send(frame, 0, static_cast<int>(frame.size()));
+          batch.clear();
+          if (!frames.empty()) co_await client->Send(frames, 0, static_cast<int>(frames.size()));
+          if (frames.capacity() > 4 * kJoinedWriteBytes) ByteArray().swap(frames);
+        } else {
+          for (const PayloadData& payload : batch) {
+            frames.clear();
+            AppendFrame(frames, payload);
+            co_await client->Send(frames, 0, static_cast<int>(frames.size()));
+            if (!life->alive) co_return;
+          }
+          batch.clear();
         }
         if (!life->alive) co_return;
       }

@@ -56,6 +56,8 @@ class INetStreamClient {
 class NetStreamClient : public ZuComponent, public INetStreamClient, public INetStreamClientImplListener {
  public:
   static constexpr int kReceiveCacheSize = 65536;
+  // On a byte-stream transport queued frames are joined into writes of about this size.
+  static constexpr std::size_t kJoinedWriteBytes = 65536;
 
   // The two script callbacks. An empty one is skipped.
   using OnReceivePacketBytes = std::function<void(int clientID, const ByteArray& data)>;
@@ -129,11 +131,21 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
   void _DisconnectSilently();
   void NotifyStatusChange(INetStreamClientImpl* client, NetStreamStatus ss);
   void NotifySocketReceivePacket(INetStreamClientImpl* client, ByteArray data);
+  // The delivery of the oldest received frame (queued with it, in order).
+  void DeliverFrame();
   void ReportProtocolError(INetStreamClientImpl* client, const std::string& reason);
+  // Hands on the whole frames of `data` from `used` on, moving `used` past
+  // them; a frame cut short is left. False after a protocol error (reported,
+  // the transport dropped). A cipher error passes out with `used` at its frame.
+  bool CutFrames(INetStreamClientImpl* client, std::span<const std::uint8_t> data, std::size_t& used);
   tasks::Task<void> Drain(tasks::CancellationToken token, std::shared_ptr<Life> life);
   tasks::Task<void> WriteToNetworkStream(std::shared_ptr<INetStreamClientImpl> client,
                                          tasks::CancellationToken token, std::shared_ptr<Life> life);
-  bool TakePayload(std::optional<PayloadData>& out);
+  // Moves every queued payload to `out` (empty); false when none is queued.
+  bool TakePayloads(std::deque<PayloadData>& out);
+  // The bytes of one payload as they go out: raw, or a frame (enciphered
+  // unless the cipher is off or forced off for it).
+  void AppendFrame(ByteArray& out, const PayloadData& payload);
   std::string Prefix() const;
 
   static inline NetStreamClient* s_instance = nullptr;
@@ -156,6 +168,18 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
 
   std::unique_ptr<std::uint8_t[]> ReceiveCache;
   int _receiveCacheLength = 0;
+
+  // A received frame waiting for its delivery. Frames wait here rather than in
+  // their delivery, which then fits std::function without an allocation.
+  struct ReceivedFrame {
+    INetStreamClientImpl* client = nullptr;
+    int id = 0;
+    ByteArray data;
+  };
+  std::deque<ReceivedFrame> receivedFrames_;  // guarded by callQueueMutex_
+  // Payload buffers of delivered frames, reused for the next ones (main thread).
+  std::vector<ByteArray> spareFrames_;
+  std::size_t spareBytes_ = 0;
 
   TransportFactory transportFactory_;
   std::shared_ptr<Life> life_ = std::make_shared<Life>();

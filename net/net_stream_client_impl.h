@@ -71,6 +71,10 @@ class INetStreamClientImpl {
   // Completes once the bytes were handed to the network, or at once when
   // nothing could be sent. The bytes are copied before it returns.
   virtual tasks::Task<void> Send(std::span<const std::uint8_t> buffer, int offset, int count) = 0;
+  // Whether successive Sends reach the server as one byte stream (TCP), so
+  // that several frames may go in one Send and the bytes on the wire stay the
+  // same; false where each Send is a message of its own (WebSocket).
+  virtual bool SendsOneStream() const { return false; }
 };
 
 }  // namespace ZuFramework

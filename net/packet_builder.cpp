@@ -37,6 +37,13 @@ PacketBuilder::PacketBuilder()
       decryptBuffer_(std::make_unique<std::array<std::uint8_t, kWorkBufferSize>>()) {}
 
 ByteArray PacketBuilder::Build(std::span<const std::uint8_t> buffer, int startIndex, int length) {
+  ByteArray frame;
+  BuildTo(frame, buffer, startIndex, length);
+  return frame;
+}
+
+void PacketBuilder::BuildTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex,
+                            int length) {
   CheckRange(buffer.size(), startIndex, length, "Build");
   std::span<const std::uint8_t> payload =
       buffer.subspan(static_cast<std::size_t>(startIndex), static_cast<std::size_t>(length));
@@ -49,16 +56,17 @@ ByteArray PacketBuilder::Build(std::span<const std::uint8_t> buffer, int startIn
                             " bytes cannot be framed");
   }
   const auto n = static_cast<std::uint32_t>(payload.size());
-  ByteArray frame(payload.size() + PACK_HEAD_LENGTH, 0);
-  auto magic = s_magicStringBuffer();
-  std::memcpy(frame.data(), magic.data(), magic.size());
-  frame[2] = static_cast<std::uint8_t>(n);
-  frame[3] = static_cast<std::uint8_t>(n >> 8);
-  frame[4] = static_cast<std::uint8_t>(n >> 16);
-  frame[5] = static_cast<std::uint8_t>(n >> 24);
   // Bytes 6 to 15 (12 minus the magic's length after the length field) stay zero.
-  if (!payload.empty()) std::memcpy(frame.data() + PACK_HEAD_LENGTH, payload.data(), payload.size());
-  return frame;
+  std::array<std::uint8_t, PACK_HEAD_LENGTH> header{};
+  auto magic = s_magicStringBuffer();
+  std::memcpy(header.data(), magic.data(), magic.size());
+  header[2] = static_cast<std::uint8_t>(n);
+  header[3] = static_cast<std::uint8_t>(n >> 8);
+  header[4] = static_cast<std::uint8_t>(n >> 16);
+  header[5] = static_cast<std::uint8_t>(n >> 24);
+  out.reserve(out.size() + header.size() + payload.size());
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), payload.begin(), payload.end());
 }
 
 long long PacketBuilder::TryParsePacketLength(std::span<const std::uint8_t> buffer, int startIndex,
@@ -70,6 +78,13 @@ long long PacketBuilder::TryParsePacketLength(std::span<const std::uint8_t> buff
 }
 
 ByteArray PacketBuilder::Parse(std::span<const std::uint8_t> buffer, int startIndex, int length) {
+  ByteArray payload;
+  ParseTo(payload, buffer, startIndex, length);
+  return payload;
+}
+
+void PacketBuilder::ParseTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex,
+                            int length) {
   CheckRange(buffer.size(), startIndex, length, "Parse");
   if (length < s_magicStringBufferLength() || !HasMagic(buffer, startIndex))
     throw PacketError("invalid protocol");
@@ -80,9 +95,10 @@ ByteArray PacketBuilder::Parse(std::span<const std::uint8_t> buffer, int startIn
   if (usingCrypt_) {
     const int m =
         AESPacketCrypto::Decrypt(buffer, payloadStart, static_cast<int>(n), DecryptBuffer(), 0, cryptoKey_);
-    return ByteArray(decryptBuffer_->begin(), decryptBuffer_->begin() + m);
+    out.assign(decryptBuffer_->begin(), decryptBuffer_->begin() + m);
+    return;
   }
-  return ByteArray(buffer.begin() + payloadStart, buffer.begin() + payloadStart + n);
+  out.assign(buffer.begin() + payloadStart, buffer.begin() + payloadStart + n);
 }
 
 }  // namespace ZuFramework

@@ -4,6 +4,7 @@
 //
 //   PacketBuilder builder;
 //   ByteArray frame = builder.Build(payload, 0, int(payload.size()));
+//   builder.BuildTo(batch, payload, 0, int(payload.size()));             // appended to batch
 //   long long whole = builder.TryParsePacketLength(frame, 0, int(frame.size()));  // -1: not yet
 //   ByteArray back = builder.Parse(frame, 0, int(frame.size()));
 //
@@ -41,8 +42,19 @@ class INetStreamPacketBuilder {
 
   // One whole frame carrying `length` bytes of buffer from startIndex.
   virtual ByteArray Build(std::span<const std::uint8_t> buffer, int startIndex, int length) = 0;
+  // The same frame appended to `out` (several frames make one write); on an
+  // error `out` is as it was.
+  virtual void BuildTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex, int length) {
+    ByteArray frame = Build(buffer, startIndex, length);
+    out.insert(out.end(), frame.begin(), frame.end());
+  }
   // The payload of the frame at startIndex; `length` bytes are available from there.
   virtual ByteArray Parse(std::span<const std::uint8_t> buffer, int startIndex, int length) = 0;
+  // The same payload into `out` (replacing what it held, reusing its room);
+  // on an error `out` is as it was.
+  virtual void ParseTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex, int length) {
+    out = Parse(buffer, startIndex, length);
+  }
   // The whole frame's length (header included) once 16 bytes with the magic
   // are available, else -1. Computed in 64 bits and not checked: a negative
   // length field gives a result below 16.
@@ -68,7 +80,9 @@ class PacketBuilder : public INetStreamPacketBuilder {
   void cryptoKey(std::optional<std::string> key) override { cryptoKey_ = std::move(key); }
 
   ByteArray Build(std::span<const std::uint8_t> buffer, int startIndex, int length) override;
+  void BuildTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex, int length) override;
   ByteArray Parse(std::span<const std::uint8_t> buffer, int startIndex, int length) override;
+  void ParseTo(ByteArray& out, std::span<const std::uint8_t> buffer, int startIndex, int length) override;
   long long TryParsePacketLength(std::span<const std::uint8_t> buffer, int startIndex, int length) override;
 
   // The work buffers the cipher writes into (65,536 bytes each).

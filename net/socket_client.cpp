@@ -27,6 +27,12 @@ tasks::Task<void> Completed() {
   return done.GetTask();
 }
 
+tasks::Task<void> WriteFailed(const boost::system::error_code& ec) {
+  tasks::CompletionSource<void> done;
+  done.TrySetException(std::make_exception_ptr(boost::system::system_error(ec, "write")));
+  return done.GetTask();
+}
+
 bool ParamBool(const NetParams& params, std::string_view name, bool& out) {
   auto it = params.find(name);
   if (it == params.end()) return false;
@@ -121,6 +127,8 @@ tasks::Task<void> SocketClient::ConnectSequence(std::string endPoint) {
     }
     if (state->ec) throw boost::system::system_error(state->ec, "connect " + endPoint);
     connected_ = true;
+    // Send writes what the socket takes at once itself; only the rest waits for the I/O context.
+    current->non_blocking(true);
     readBuffer_.resize(kReceiveBufferSize);
     ReadNext(current, _clientCancelTokenSource->Token());
     if (_listener != nullptr) _listener->OnConnectSuccess(this);
@@ -175,11 +183,26 @@ void SocketClient::ReadNext(Socket* socket, tasks::CancellationToken token) {
 tasks::Task<void> SocketClient::Send(std::span<const std::uint8_t> buffer, int offset, int count) {
   CheckRange(buffer.size(), offset, count, "Send");
   if (!_tcpClient || !connected_ || disconnected_) return Completed();
-  auto data = std::make_shared<ByteArray>(buffer.begin() + offset, buffer.begin() + offset + count);
+  std::span<const std::uint8_t> rest =
+      buffer.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+  // Written here as far as the socket's buffer takes it: usually all of it, with no copy and no
+  // completion to wait for. Not while an earlier write is still going on, which would cut into it.
+  if (!writing_) {
+    boost::system::error_code ec;
+    while (!rest.empty() && !ec)
+      rest = rest.subspan(_tcpClient->write_some(boost::asio::buffer(rest.data(), rest.size()), ec));
+    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) ec.clear();
+    if (ec) return WriteFailed(ec);
+    if (rest.empty()) return Completed();
+  }
+  auto data = std::make_shared<ByteArray>(rest.begin(), rest.end());
   tasks::CompletionSource<void> done;
+  writing_ = true;
+  std::weak_ptr<SocketClient> weak = weak_from_this();
   boost::asio::async_write(
       *_tcpClient, boost::asio::buffer(*data),
-      [data, done](const boost::system::error_code& ec, std::size_t) mutable {
+      [data, done, weak](const boost::system::error_code& ec, std::size_t) mutable {
+        if (auto self = weak.lock()) self->writing_ = false;
         if (ec) {
           done.TrySetException(std::make_exception_ptr(boost::system::system_error(ec, "write")));
         } else {

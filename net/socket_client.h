@@ -44,6 +44,7 @@ class SocketClient : public INetStreamClientImpl, public std::enable_shared_from
   void Disconnect() override;
   void OnUpdateTick() override {}
   tasks::Task<void> Send(std::span<const std::uint8_t> buffer, int offset, int count) override;
+  bool SendsOneStream() const override { return true; }
 
   const std::string& serverIP() const { return _serverIP; }
   int serverPort() const { return _serverPort; }
@@ -73,6 +74,7 @@ class SocketClient : public INetStreamClientImpl, public std::enable_shared_from
   std::unique_ptr<tasks::CancellationTokenSource> _clientCancelTokenSource;
   bool connected_ = false;
   bool disconnected_ = false;
+  bool writing_ = false;  // an asynchronous write is under way
   ByteArray readBuffer_;
 };
 

@@ -295,6 +295,66 @@ TEST_F(NetStreamClientTest, WriterFramesEnciphersHonoursForceDisableAndSendsRawB
   EXPECT_EQ(events.back(), "payload 1 reply");
 }
 
+// A byte-stream transport gets what is queued joined into few writes: the
+// bytes a message transport gets frame by frame, in the same order, cut only
+// after about 64 KiB.
+TEST_F(NetStreamClientTest, AStreamTransportGetsTheQueuedFramesJoinedWithTheSameBytes) {
+  net->usingCrypt(true);
+  auto sendAll = [&] {
+    net->Send(Bytes("sealed"), false);
+    net->Send(Bytes("plain once"), false, true);
+    net->Send(Bytes("RAW"), true);
+    net->Send(Bytes(std::string(3000, 'x')), false);
+    engine.RunFrames(2);
+    net->Send(Bytes("next frame"), false);
+    engine.RunFrames(2);
+    for (int i = 0; i < 40; ++i) net->Send(ByteArray(5000, static_cast<std::uint8_t>(i)), false);
+    engine.RunFrames(2);
+  };
+  auto join = [](const std::vector<ByteArray>& parts, std::size_t from, std::size_t to) {
+    ByteArray all;
+    for (std::size_t i = from; i < to; ++i) all.insert(all.end(), parts[i].begin(), parts[i].end());
+    return all;
+  };
+  net->Connect(ClientType::TCP, "127.0.0.1:7001");
+  last().Succeed();
+  sendAll();
+  const std::vector<ByteArray> oneByOne = last().written;
+  ASSERT_EQ(oneByOne.size(), 45u);
+  net->Connect(ClientType::TCP, "127.0.0.1:7001");
+  last().oneStream = true;
+  last().Succeed();
+  sendAll();
+  const std::vector<ByteArray>& joined = last().written;
+  ASSERT_GE(joined.size(), 5u);
+  EXPECT_EQ(joined[0], join(oneByOne, 0, 4));
+  EXPECT_EQ(joined[1], oneByOne[4]);
+  EXPECT_EQ(join(joined, 2, joined.size()), join(oneByOne, 5, oneByOne.size()));
+  for (std::size_t i = 2; i + 1 < joined.size(); ++i)
+    EXPECT_GE(joined[i].size(), NetStreamClient::kJoinedWriteBytes);
+  EXPECT_LE(joined.size(), 2u + 40 * 5016 / NetStreamClient::kJoinedWriteBytes + 1);
+  EXPECT_TRUE(net->usingCrypt());
+}
+
+// Delivered payload buffers are used again for later frames: each payload
+// still arrives with exactly its own bytes.
+TEST_F(NetStreamClientTest, FramesOverManyFramesKeepTheirOwnBytes) {
+  net->Connect(ClientType::TCP, "127.0.0.1:7001");
+  last().Succeed();
+  engine.Tick();
+  Take();
+  const std::string payloads[] = {std::string(5000, 'a'), "b", "", std::string(300, 'c'), "dd"};
+  std::vector<std::string> want;
+  for (const std::string& p : payloads) {
+    last().Receive(Frame(p));
+    last().Receive(Frame(p + "!"));
+    engine.Tick();
+    want.push_back("payload 1 " + p);
+    want.push_back("payload 1 " + p + "!");
+  }
+  EXPECT_EQ(Take(), want);
+}
+
 TEST_F(NetStreamClientTest, AddToQueueIsLoggedFromTheThirdQueuedPayload) {
   net->Connect(ClientType::TCP, "127.0.0.1:7001");
   last().Succeed();

@@ -88,6 +88,30 @@ TEST_F(TransportTest, TcpFramesBothWaysOnIPv4AndIPv6WithTheCipherOnAndOff) {
   }
 }
 
+// A burst far larger than the socket's send buffer: what the socket does not
+// take at once goes out after, and every frame comes back whole and in order.
+TEST_F(TransportTest, TcpBurstLargerThanTheSendBufferArrivesWholeAndInOrder) {
+  nettest::TcpEchoServer server;
+  net->SetParameter("SendBufferSize", 4096);
+  net->SetParameter("ReceiveBufferSize", 4096);
+  net->Connect(ClientType::TCP, server.endpoint());
+  ASSERT_TRUE(WaitFor(NetStreamStatus::Connected)) << log.capture->All();
+  std::vector<ByteArray> sent;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 24; ++i) {
+      ByteArray payload(60000 - static_cast<std::size_t>(i));
+      for (std::size_t k = 0; k < payload.size(); ++k)
+        payload[k] = static_cast<std::uint8_t>(k * 7 + i + round);
+      sent.push_back(payload);
+      net->Send(payload, false);
+    }
+    engine.Tick();  // the second round is queued while the first is still being written
+  }
+  ASSERT_TRUE(WaitForPayloads(sent.size())) << payloads.size() << log.capture->All();
+  EXPECT_TRUE(payloads == sent);
+  EXPECT_EQ(net->status(), NetStreamStatus::Connected);
+}
+
 TEST_F(TransportTest, TcpRawSendGoesOutWithoutHeader) {
   nettest::TcpEchoServer server;
   net->Connect(ClientType::TCP, server.endpoint());

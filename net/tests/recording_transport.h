@@ -39,6 +39,7 @@ class RecordingTransport : public ZuFramework::INetStreamClientImpl {
     disconnected = true;
   }
   void OnUpdateTick() override { ++ticks; }
+  bool SendsOneStream() const override { return oneStream; }
   tasks::Task<void> Send(std::span<const std::uint8_t> buffer, int offset, int count) override {
     tasks::CompletionSource<void> done;
     if (failSends) {
@@ -65,6 +66,7 @@ class RecordingTransport : public ZuFramework::INetStreamClientImpl {
   std::string connectedTo;
   bool disconnected = false;
   bool failSends = false;
+  bool oneStream = false;  // as TCP: the writer may put several frames in one Send
   int ticks = 0;
 };
 
