@@ -579,7 +579,9 @@ class Decoder {
                       bool fresh) {
     if (depth > kMaxDepth) return Fail(Failure::kTooDeep);
     int t = lua_gettop(L);
-    luaL_checkstack(L, static_cast<int>(m.repeated.size()) + 12, "decode: message nested too deeply");
+    // Room for this level and the next few (their arrays and a few values each), made every few levels.
+    if (depth % 4 == 0 || m.repeated.size() > 8)
+      luaL_checkstack(L, static_cast<int>(m.repeated.size()) + 4 * 20, "decode: message nested too deeply");
     Frame fr(ws_.frames, m.fields.size(), m.repeated.size(), m.oneofs.size());
     bool ended = group == 0;
     while (p < end) {
@@ -853,8 +855,8 @@ class Decoder {
       lua_pop(L, 1);
       lua_setmetatable(L, t);
     }
-    lua_pushvalue(L, t);
     if (o_.hooks) {
+      lua_pushvalue(L, t);
       PushEnvOf(L, state_idx_, "hooks");
       lua_rawgeti(L, keys_, static_cast<int>(m.type_key));
       lua_rawget(L, -2);
@@ -870,9 +872,10 @@ class Decoder {
       } else {
         lua_pop(L, 1);
       }
+      lua_replace(L, t);
     }
-    lua_replace(L, t);
-    lua_settop(L, t);
+    // Arrays of this message were left above the table.
+    if (!m.repeated.empty()) lua_settop(L, t);
   }
 
   // Absent fields from the type's defaults table as the scripts see it (set by pb.defaults, or handed
