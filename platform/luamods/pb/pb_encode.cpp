@@ -186,13 +186,41 @@ class Encoder {
         if (winners[f.oneof] >= 0) Overridden(f, v, depth);
         continue;
       }
-      if (f.sub < 0 && !f.repeated) {
-        Mode mode = f.presence ? Mode::kTagged : Mode::kImplicit;
-        if (f.op == pbplan::kOpString ? QuickString(f, v, mode) : QuickNumber(f, v, mode)) continue;
-        if (Scalar(f, v, mode) != Got::kWritten && f.required) Missing(f);
-      } else if (!Composite(f, v, depth) && f.required) {
-        Missing(f);
+      Mode mode = f.presence ? Mode::kTagged : Mode::kImplicit;
+      bool done = false;
+      switch (f.shape) {
+        case pbplan::kOpMessage:
+          if (!Composite(f, v, depth) && f.required) Missing(f);
+          continue;
+        case pbplan::kOpString:
+          done = QuickString(f, v, mode);
+          break;
+        case pbplan::kOpInt32:
+          done = QuickNumberOf<pbplan::kOpInt32>(f, v, mode);
+          break;
+        case pbplan::kOpUInt32:
+          done = QuickNumberOf<pbplan::kOpUInt32>(f, v, mode);
+          break;
+        case pbplan::kOpSInt32:
+          done = QuickNumberOf<pbplan::kOpSInt32>(f, v, mode);
+          break;
+        case pbplan::kOpInt64:
+          done = QuickNumberOf<pbplan::kOpInt64>(f, v, mode);
+          break;
+        case pbplan::kOpUInt64:
+          done = QuickNumberOf<pbplan::kOpUInt64>(f, v, mode);
+          break;
+        case pbplan::kOpDouble:
+          done = QuickNumberOf<pbplan::kOpDouble>(f, v, mode);
+          break;
+        case pbplan::kOpBool:
+        case pbplan::kOpEnum:
+          break;
+        default:
+          done = QuickNumber(f, v, mode);
+          break;
       }
+      if (!done && Scalar(f, v, mode) != Got::kWritten && f.required) Missing(f);
     }
     if (v != top) lua_settop(L, top);
     if (ws_.tails.size() != tail_base) WriteTail(tail_base);
@@ -332,9 +360,7 @@ class Encoder {
       // Key at v + 1 (lua_next needs it as it is), value at v + 2 (a copy: may be converted in place).
       MapRecord r;
       r.begin = out_.size();
-      out_.Raw(f.tag_bytes, f.tag_len);
-      size_t start = out_.OpenLength();
-      MapKey(kf, v + 1, &r);
+      size_t start = kf.op == pbplan::kOpString ? StringKey(f, kf, v + 1, &r) : OtherKey(f, kf, v + 1, &r);
       if (vf.sub >= 0) {
         int type = lua_type(L, v + 2);
         if (type != LUA_TTABLE) NotTable(vf, type);
@@ -357,41 +383,68 @@ class Encoder {
     ws_.records.resize(base);
   }
 
-  // Writes a map entry's key (at `k`, left as it is) and notes what it sorts by.
-  void MapKey(const Field& kf, int k, MapRecord* r) {
-    out_.Raw(kf.tag_bytes, kf.tag_len);
-    if (kf.op == pbplan::kOpString) {
-      size_t len = 0;
-      const char* s = nullptr;
-      bool copy = lua_type(L, k) != LUA_TSTRING;
-      if (!copy) {
-        s = lua_tolstring(L, k, &len);
-      } else {
-        lua_pushvalue(L, k);  // a number would turn into a string where it stands
-        s = lua_tolstring(L, -1, &len);
-        if (s == nullptr) FieldError(kf, std::string("string expected, got ") + pbwire::TypeName(L, k));
-      }
-      out_.Varint(len);
-      r->key_offset = out_.size();
-      r->key_length = len;
-      out_.Raw(s, len);
-      // Loaded whole or built byte by byte: writing bytes and reading them back as one word would stall.
-      uint64_t prefix = 0;
-      if (len >= 8) {
-        std::memcpy(&prefix, s, 8);
-        prefix = __builtin_bswap64(prefix);  // big-endian: compares as the bytes do
-      } else {
-        for (size_t i = 0; i < len; ++i) prefix |= uint64_t{static_cast<unsigned char>(s[i])} << (56 - 8 * i);
-      }
-      r->number = prefix;
-      if (copy) lua_pop(L, 1);
-      return;
+  // Writes an entry's tag, a length placeholder and its string key (at `k`, left as it is) in place;
+  // notes what the entry sorts by and returns where its payload starts.
+  size_t StringKey(const Field& f, const Field& kf, int k, MapRecord* r) {
+    size_t len = 0;
+    const char* s = nullptr;
+    bool copy = lua_type(L, k) != LUA_TSTRING;
+    if (!copy) {
+      s = lua_tolstring(L, k, &len);
+    } else {
+      lua_pushvalue(L, k);  // a number would turn into a string where it stands
+      s = lua_tolstring(L, -1, &len);
+      if (s == nullptr) FieldError(kf, std::string("string expected, got ") + pbwire::TypeName(L, k));
     }
+    uint8_t* p = PutTag(out_.Ensure(len + 2 * kScalarRoom), f, Mode::kTagged);
+    *p++ = 0;
+    size_t start = static_cast<size_t>(p - out_.data());
+    p = PutVarint(PutTag(p, kf, Mode::kTagged), len);
+    r->key_offset = static_cast<size_t>(p - out_.data());
+    r->key_length = len;
+    std::memcpy(p, s, len);
+    out_.SetEnd(p + len);
+    r->number = Prefix(reinterpret_cast<const unsigned char*>(s), len);
+    if (copy) lua_pop(L, 1);
+    return start;
+  }
+
+  // The first eight bytes of a key, big-endian and zero-padded: compares as the bytes do. Read in
+  // pieces within the key (reading back bytes just written as one word would stall).
+  static uint64_t Prefix(const unsigned char* s, size_t len) {
+    uint64_t x = 0;
+    if (len == 0) return 0;
+    if (len >= 8) {
+      std::memcpy(&x, s, 8);
+      return __builtin_bswap64(x);
+    }
+    size_t i = 0;
+    if (len & 4) {
+      uint32_t w;
+      std::memcpy(&w, s, 4);
+      x = __builtin_bswap32(w);
+      i = 4;
+    }
+    if (len & 2) {
+      uint16_t w;
+      std::memcpy(&w, s + i, 2);
+      x = x << 16 | __builtin_bswap16(w);
+      i += 2;
+    }
+    if (len & 1) x = x << 8 | s[i];
+    return x << (8 * (8 - len));
+  }
+
+  // The same for a bool or integer key.
+  size_t OtherKey(const Field& f, const Field& kf, int k, MapRecord* r) {
+    out_.Raw(f.tag_bytes, f.tag_len);
+    size_t start = out_.OpenLength();
+    out_.Raw(kf.tag_bytes, kf.tag_len);
     if (kf.op == pbplan::kOpBool) {
       bool b = Bool(kf, k, lua_type(L, k));
       r->number = b ? 1 : 0;
       out_.Byte(b ? 1 : 0);
-      return;
+      return start;
     }
     IntKind kind = KindOf(kf.type);
     int64_t x = 0;
@@ -399,6 +452,7 @@ class Encoder {
     bool is_signed = kind == IntKind::kInt32 || kind == IntKind::kInt64;
     r->number = static_cast<uint64_t>(x) ^ (is_signed ? uint64_t{1} << 63 : 0);
     WriteInt(kf.type, x);
+    return start;
   }
 
   // Puts the entries written from `region` on in key order. Lua keys that convert to the same key (1 and
@@ -461,6 +515,42 @@ class Encoder {
     p = PutVarint(p, len);
     std::memcpy(p, s, len);
     out_.SetEnd(p + len);
+    return true;
+  }
+
+  // QuickNumber for a field whose op is known where it is called: one branch less per value.
+  template <pbplan::Op kOp>
+  [[gnu::always_inline]] bool QuickNumberOf(const Field& f, int v, Mode mode) {
+    int isnum = 0;
+    double d = lua_tonumberx(L, v, &isnum);
+    if (!isnum) return false;
+    uint64_t bits;
+    if constexpr (kOp == pbplan::kOpInt32 || kOp == pbplan::kOpSInt32) {
+      if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
+      bits = static_cast<uint64_t>(static_cast<int64_t>(d));
+    } else if constexpr (kOp == pbplan::kOpUInt32) {
+      if (!(d > -1.0 && d < 4294967296.0)) return false;
+      bits = static_cast<uint64_t>(d);
+    } else if constexpr (kOp == pbplan::kOpInt64) {
+      if (!(d > -9007199254740992.0 && d < 9007199254740992.0)) return false;
+      bits = static_cast<uint64_t>(static_cast<int64_t>(d));
+    } else if constexpr (kOp == pbplan::kOpUInt64) {
+      if (!(d > -1.0 && d < 9007199254740992.0)) return false;
+      bits = static_cast<uint64_t>(d);
+    } else {
+      static_assert(kOp == pbplan::kOpDouble);
+      std::memcpy(&bits, &d, sizeof bits);
+    }
+    if (mode == Mode::kImplicit && bits == 0) return true;
+    uint8_t* p = PutTag(out_.Ensure(kScalarRoom), f, mode);
+    if constexpr (kOp == pbplan::kOpSInt32) {
+      p = PutVarint(p, pbwire::ZigZag32(static_cast<int32_t>(bits)));
+    } else if constexpr (kOp == pbplan::kOpDouble) {
+      p = PutFixed64(p, bits);
+    } else {
+      p = PutVarint(p, bits);
+    }
+    out_.SetEnd(p);
     return true;
   }
 

@@ -204,6 +204,7 @@ Field Plan::CompileField(const gp::FieldDescriptor* f) {
     case gp::FieldDescriptor::CPPTYPE_MESSAGE:
       break;
   }
+  out.shape = out.repeated || out.sub >= 0 ? kOpMessage : out.op;
   Wire wire = out.packed ? kLengthDelimited : out.wire;
   out.tag = out.number << 3 | wire;
   for (uint32_t v = out.tag;; v >>= 7) {

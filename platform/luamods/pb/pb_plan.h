@@ -86,7 +86,8 @@ struct Field {
   uint32_t number = 0;
   Type type = kInt32;
   Wire wire = kVarint;  // of one value
-  Op op = kOpInt32;
+  Op op = kOpInt32;     // of one value
+  Op shape = kOpInt32;  // of the field: `op` for a singular scalar, kOpMessage for anything holding a table
   bool repeated = false;
   bool packed = false;    // written packed
   bool packable = false;  // a repeated scalar number: read in either form
