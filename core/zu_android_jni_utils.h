@@ -32,12 +32,17 @@ class ZuAndroidJniUtils {
     return function();
   }
 
-  // How many RunInJNIAttached calls are open on the calling thread.
+  // How many attached calls are open on the calling thread.
   static int InvokingCount() { return s_jniInvokingCount; }
 
- private:
+  // The two counted steps RunInJNIAttached brackets its call with, for
+  // bridges of their own (the service-platform kit's) that must share this
+  // thread's count, since the VM's own attach is not counted. Call them in
+  // pairs on one thread; on the main thread both do nothing.
   static void Attach();
   static void Detach();
+
+ private:
   static inline thread_local int s_jniInvokingCount = 0;
 };
 

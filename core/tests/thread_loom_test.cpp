@@ -265,6 +265,25 @@ TEST_F(ThreadLoomTest, JniDetachRunsWhenTheCallThrowsOrIsMissing) {
   EXPECT_FALSE(record.attached);
 }
 
+TEST_F(ThreadLoomTest, CountedJniStepsShareTheCountOfAttachedCalls) {
+  engine::JavaVm::ResetForTests();
+  engine::JavaThreadRecord record;
+  bool attachedAfterInnerCall = false;
+  std::thread worker([&] {
+    ZuAndroidJniUtils::Attach();
+    ZuAndroidJniUtils::RunInJNIAttached([] {});
+    attachedAfterInnerCall = engine::JavaVm::Instance().IsCurrentThreadAttached();
+    ZuAndroidJniUtils::Detach();
+    record = engine::JavaVm::Instance().ThreadRecord();
+    EXPECT_EQ(ZuAndroidJniUtils::InvokingCount(), 0);
+  });
+  worker.join();
+  EXPECT_TRUE(attachedAfterInnerCall) << "the inner call must not detach under the outer step";
+  EXPECT_EQ(record.attachCalls, 1);
+  EXPECT_EQ(record.detachCalls, 1);
+  EXPECT_FALSE(record.attached);
+}
+
 engine::Routine CountFrames(int* steps) {
   for (;;) {
     ++*steps;
