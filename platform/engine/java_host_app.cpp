@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/java_bridge.h"
+#include "tasks/main_loop.h"
 
 namespace engine {
 
@@ -24,8 +25,15 @@ JavaValue Nullable(const std::optional<std::string>& text) {
   return text ? JavaValue(*text) : JavaValue::Null(JavaType::String);
 }
 
+// Any thread: on the virtual clock the frame's real time as the main loop
+// publishes it (the engine's own field changes under a ticking main thread);
+// on the wall clock the engine's real time, which reads only the start.
 std::int64_t ElapsedMillis() {
-  if (Engine::Current()) return static_cast<std::int64_t>(Time::realtimeSinceStartup() * 1000.0);
+  if (Engine* engine = Engine::Current()) {
+    const double seconds =
+        engine->virtualClock() ? tasks::MainLoop::Main().Now().realTime : engine->realtimeSinceStartup();
+    return static_cast<std::int64_t>(seconds * 1000.0);
+  }
   static const auto start = std::chrono::steady_clock::now();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
       .count();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/java_host_app.h"
 
 namespace {
@@ -170,6 +173,31 @@ TEST_F(JavaBridgeTest, AttachAndDetachAreRecordedRawPerThread) {
   const auto here = vm.ThreadRecord();
   EXPECT_EQ(here.attachCalls, 0);
   EXPECT_EQ(here.detachCalls, 0);
+}
+
+TEST_F(JavaBridgeTest, ElapsedRealtimeIsBootTimePlusTheEngineRealTimeOnAnyThread) {
+  engine::Engine engine(engine::EngineOptions().WithFps(64));  // frames of exactly 1/64 s
+  engine::AndroidHostApp::Current().Update([](engine::AndroidHostState& s) { s.bootMillis = 5000; });
+  auto elapsed = [] {
+    return JavaClass(engine::AndroidHostApp::kSystemClockClass).CallStatic<std::int64_t>("elapsedRealtime");
+  };
+  EXPECT_EQ(elapsed(), 5000);
+  // A worker reads while the main thread ticks.
+  std::atomic<bool> done{false};
+  std::vector<std::int64_t> readings;
+  std::thread reader([&] {
+    while (!done.load()) readings.push_back(elapsed());
+  });
+  engine.RunFrames(64);
+  done = true;
+  reader.join();
+  std::int64_t last = 5000;
+  for (std::int64_t ms : readings) {
+    EXPECT_GE(ms, last) << "the clock never goes back";
+    EXPECT_LE(ms, 6000);
+    last = ms;
+  }
+  EXPECT_EQ(elapsed(), 6000);
 }
 
 }  // namespace
