@@ -45,6 +45,8 @@ struct IsTask<tasks::Task<U>> : std::true_type {};
 // Many producers, one consumer (the main thread).
 class ZuActionQueue {
  public:
+  using value_type = std::function<void()>;
+
   void Enqueue(std::function<void()> action);
   bool TryDequeue(std::function<void()>& action);
   void Clear();

@@ -32,7 +32,7 @@ inline void ResetKit() {
   TesselCoreConfig::ResetForTests();
   TesselPluginMgr::SetTypeRegistry(nullptr);
   ZuRunActionThrottleQueue::SetClockForTests(nullptr);
-  ZuTimeUtils::SetUtcClock(nullptr);
+  ZuTimeUtils::ResetForTests();
   ZuLogger::ResetForTests();
   netio::HttpClient::GlobalShutdown();
 }
