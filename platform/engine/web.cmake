@@ -6,10 +6,12 @@ pkg_check_modules(ZU_STB REQUIRED IMPORTED_TARGET stb)
 
 target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/web_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curl_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/download_cache.cpp
 )
-target_link_libraries(zu_engine PRIVATE CURL::libcurl PkgConfig::ZU_STB)
+# libcurl is public: engine/curl_worker.h hands its handles to the layers above.
+target_link_libraries(zu_engine PUBLIC CURL::libcurl PRIVATE PkgConfig::ZU_STB)
 
 zu_add_test(web_request_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/web_request_test.cpp

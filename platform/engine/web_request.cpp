@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <mutex>
-#include <thread>
-#include <unordered_map>
 
 #include "engine/console.h"
+#include "engine/curl_worker.h"
 #include "engine/local_work.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_url.h"
@@ -24,7 +21,6 @@ namespace {
 
 constexpr const char* kAbortedError = "Request aborted";
 constexpr const char* kTimeoutError = "Request timeout";
-constexpr const char* kDefaultSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
 std::mutex g_settingsMutex;
 std::string g_extraCaFile;                                            // guarded by g_settingsMutex
@@ -240,22 +236,21 @@ void FinishBody(State& state, Outcome outcome, bool fromCache) {
   Publish(state, std::move(outcome));
 }
 
-// One network transfer; lives on the worker thread only.
-struct Transfer {
+// One network transfer of a request; lives on the worker thread only.
+struct Transfer : CurlTransfer {
+  explicit Transfer(std::shared_ptr<State> s) : CurlTransfer(s.get()), state(std::move(s)) {}
+  ~Transfer() override {
+    ReleaseEasy();
+    if (headerList) curl_slist_free_all(headerList);
+  }
+  void OnDone(CURLcode result) override;
+
   std::shared_ptr<State> state;
-  CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
-  std::string caFile;
-  std::string caBlob;
   std::string body;
   std::string statusLine;
   std::vector<std::pair<std::string, std::string>> headers;
   char errorBuffer[CURL_ERROR_SIZE] = {};
-
-  ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headerList) curl_slist_free_all(headerList);
-  }
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -284,7 +279,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   }
   if (line.empty()) {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+    if (curl_easy_getinfo(transfer->easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
       length = -1;
     State& state = *transfer->state;
     std::lock_guard lock(state.publishMutex);
@@ -305,257 +300,122 @@ std::string TransferError(CURLcode code, const char* errorBuffer) {
   return curl_easy_strerror(code);
 }
 
-// How a transfer trusts the extra certificate file besides the system's. Where
-// libcurl finds the system's certificates in a hashed folder, the extra file
-// becomes its certificate file (both are then trusted, and only the small file
-// is parsed per connection); otherwise one in-memory bundle holds the system's
-// bundle followed by the extra file. False with an error text when the extra
-// file cannot be read.
-bool TrustExtraCertificates(const std::string& extraFile, std::string& caFile, std::string& caBlob,
-                            std::string& error) {
-  auto extra = ReadWholeFile(extraFile);
-  if (!extra) {
-    error = "Cannot read the extra certificate file " + extraFile;
-    return false;
-  }
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-  if (info && info->capath) {
-    caFile = extraFile;
-    return true;
-  }
-  static const std::string systemBundle = [info] {
-    const char* path = info && info->cainfo ? info->cainfo : kDefaultSystemCaFile;
-    return ReadWholeFile(path).value_or(std::string());
-  }();
-  caBlob = systemBundle + "\n" + *extra + "\n";
-  return true;
+CurlWorker& Worker() {
+  return CurlWorker::Instance();
 }
 
-class WebWorker {
- public:
-  static WebWorker& Instance() {
-    static WebWorker worker;
-    return worker;
+void ReadFile(State& state, const std::string& path) {
+  BeforeLocalRead(path);
+  if (state.method != "GET") {
+    Publish(state, Failure("Only GET can read a file: " + state.url));
+    return;
   }
-
-  void Start(std::shared_ptr<State> state) {
-    {
-      std::lock_guard lock(_queueMutex);
-      _starts.push_back(std::move(state));
-    }
-    curl_multi_wakeup(_multi);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    Publish(state, Failure("Cannot read file " + path + ": no such file"));
+    return;
   }
-
-  void Cancel(std::shared_ptr<State> state) {
-    {
-      std::lock_guard lock(_queueMutex);
-      _cancels.push_back(std::move(state));
-    }
-    curl_multi_wakeup(_multi);
+  auto content = ReadWholeFile(path);
+  if (!content) {
+    Publish(state, Failure("Cannot read file " + path));
+    return;
   }
+  Outcome outcome;
+  outcome.responseCode = 200;
+  outcome.data = std::move(*content);
+  FinishBody(state, std::move(outcome), false);
+}
 
- private:
-  WebWorker() {
-    // Made first so that it outlives this worker at process exit.
-    DownloadCache::Shared();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    _multi = curl_multi_init();
-    _thread = std::thread([this] { Run(); });
+void StartTransfer(std::shared_ptr<State> state) {
+  auto transfer = std::make_unique<Transfer>(state);
+  CURL* easy = transfer->easy();
+  if (!easy) {
+    Publish(*state, Failure("Cannot create a transfer"));
+    return;
   }
-
-  ~WebWorker() {
-    {
-      std::lock_guard lock(_queueMutex);
-      _stopping = true;
-    }
-    curl_multi_wakeup(_multi);
-    _thread.join();
-    curl_multi_cleanup(_multi);
+  if (std::string error = transfer->ApplyTrust(); !error.empty()) {
+    Publish(*state, Failure(error));
+    return;
   }
-
-  void Run() {
-    for (;;) {
-      std::deque<std::shared_ptr<State>> starts;
-      std::vector<std::shared_ptr<State>> cancels;
-      bool stopping = false;
-      {
-        std::lock_guard lock(_queueMutex);
-        starts.swap(_starts);
-        cancels.swap(_cancels);
-        stopping = _stopping;
-      }
-      if (stopping) break;
-      for (auto& state : starts) Begin(std::move(state));
-      for (auto& state : cancels) Remove(state.get());
-
-      int running = 0;
-      curl_multi_perform(_multi, &running);
-      int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        void* key = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &key);
-        Complete(static_cast<State*>(key), message->data.result);
-      }
-      curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
-    }
-    for (auto& [key, transfer] : _transfers) curl_multi_remove_handle(_multi, transfer->easy);
-    _transfers.clear();
+  curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+  if (state->timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, long{state->timeoutSeconds});
+  if (state->method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
+  bool expectSet = false;
+  for (const auto& [name, value] : state->requestHeaders) {
+    if (EqualsIgnoreCase(name, "Expect")) expectSet = true;
+    // "Name;" is how curl sends a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+  }
+  // No "Expect: 100-continue" wait before a body unless the caller asks for it.
+  if (!expectSet) transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  if (!Worker().Start(std::move(transfer)))
+    Publish(*state, Failure("Cannot start the transfer of " + state->url));
+}
 
-  void Begin(std::shared_ptr<State> state) {
-    {
-      std::lock_guard lock(state->publishMutex);
-      if (state->finished) return;  // aborted before the worker saw it
-    }
-    if (state->useCache) {
-      auto name = DownloadCache::CacheNameOfUrl(state->url);
-      if (!name) {
-        Publish(*state, Failure("Bundle URL has no valid cache name: " + state->url));
-        return;
-      }
-      BeforeLocalRead(state->url);
-      if (auto cached = DownloadCache::Shared().Read(*name, state->hash)) {
-        Outcome outcome;
-        outcome.responseCode = 200;
-        outcome.data = std::move(*cached);
-        FinishBody(*state, std::move(outcome), true);
-        return;
-      }
-    }
-    WebTarget target = ParseWebTarget(state->url);
-    if (target.kind == WebTargetKind::File) {
-      ReadFile(*state, target.path);
+// Worker thread: a cache lookup, a file read or a network transfer.
+void Begin(std::shared_ptr<State> state) {
+  {
+    std::lock_guard lock(state->publishMutex);
+    if (state->finished) return;  // aborted before the worker saw it
+  }
+  if (state->useCache) {
+    auto name = DownloadCache::CacheNameOfUrl(state->url);
+    if (!name) {
+      Publish(*state, Failure("Bundle URL has no valid cache name: " + state->url));
       return;
     }
-    // Not in the cache: a network fetch, which keeps real time.
-    state->localWork.Release();
-    StartTransfer(std::move(state));
+    BeforeLocalRead(state->url);
+    if (auto cached = DownloadCache::Shared().Read(*name, state->hash)) {
+      Outcome outcome;
+      outcome.responseCode = 200;
+      outcome.data = std::move(*cached);
+      FinishBody(*state, std::move(outcome), true);
+      return;
+    }
   }
-
-  void ReadFile(State& state, const std::string& path) {
-    BeforeLocalRead(path);
-    if (state.method != "GET") {
-      Publish(state, Failure("Only GET can read a file: " + state.url));
-      return;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      Publish(state, Failure("Cannot read file " + path + ": no such file"));
-      return;
-    }
-    auto content = ReadWholeFile(path);
-    if (!content) {
-      Publish(state, Failure("Cannot read file " + path));
-      return;
-    }
-    Outcome outcome;
-    outcome.responseCode = 200;
-    outcome.data = std::move(*content);
-    FinishBody(state, std::move(outcome), false);
+  WebTarget target = ParseWebTarget(state->url);
+  if (target.kind == WebTargetKind::File) {
+    ReadFile(*state, target.path);
+    return;
   }
+  // Not in the cache: a network fetch, which keeps real time.
+  state->localWork.Release();
+  StartTransfer(std::move(state));
+}
 
-  void StartTransfer(std::shared_ptr<State> state) {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->state = state;
-    std::string extraCa = WebRequestSettings::ExtraCaFile();
-    if (!extraCa.empty()) {
-      std::string error;
-      if (!TrustExtraCertificates(extraCa, transfer->caFile, transfer->caBlob, error)) {
-        Publish(*state, Failure(error));
-        return;
-      }
-    }
-    CURL* easy = curl_easy_init();
-    if (!easy) {
-      Publish(*state, Failure("Cannot create a transfer"));
-      return;
-    }
-    transfer->easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!transfer->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
-    if (!transfer->caBlob.empty()) {
-      curl_blob blob{transfer->caBlob.data(), transfer->caBlob.size(), CURL_BLOB_NOCOPY};
-      curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-    }
-    if (state->timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, long{state->timeoutSeconds});
-    if (state->method == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state->body.data());
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
-    } else {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    }
-    bool expectSet = false;
-    for (const auto& [name, value] : state->requestHeaders) {
-      if (EqualsIgnoreCase(name, "Expect")) expectSet = true;
-      // "Name;" is how curl sends a header with an empty value.
-      const std::string line = value.empty() ? name + ";" : name + ": " + value;
-      transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
-    }
-    // No "Expect: 100-continue" wait before a body unless the caller asks for it.
-    if (!expectSet) transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(state.get()));
-    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
-      Publish(*state, Failure("Cannot start the transfer of " + state->url));
-      return;
-    }
-    _transfers.emplace(state.get(), std::move(transfer));
+void Transfer::OnDone(CURLcode result) {
+  Outcome outcome;
+  curl_easy_getinfo(easy(), CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+  outcome.headers = std::move(headers);
+  if (result != CURLE_OK) {
+    outcome.error = TransferError(result, errorBuffer);
+  } else if (outcome.responseCode >= 400) {
+    outcome.error = statusLine.empty() ? "HTTP error " + std::to_string(outcome.responseCode) : statusLine;
   }
-
-  // Drops a transfer without publishing anything; its connection is closed.
-  void Remove(State* key) {
-    auto it = _transfers.find(key);
-    if (it == _transfers.end()) return;
-    curl_multi_remove_handle(_multi, it->second->easy);
-    _transfers.erase(it);
+  outcome.data = std::move(body);
+  if (!outcome.error.empty()) {
+    Publish(*state, std::move(outcome));
+    return;
   }
-
-  void Complete(State* key, CURLcode result) {
-    auto it = _transfers.find(key);
-    if (it == _transfers.end()) return;
-    std::unique_ptr<Transfer> transfer = std::move(it->second);
-    _transfers.erase(it);
-    curl_multi_remove_handle(_multi, transfer->easy);
-
-    Outcome outcome;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
-    outcome.headers = std::move(transfer->headers);
-    if (result != CURLE_OK) {
-      outcome.error = TransferError(result, transfer->errorBuffer);
-    } else if (outcome.responseCode >= 400) {
-      outcome.error = transfer->statusLine.empty() ? "HTTP error " + std::to_string(outcome.responseCode)
-                                                   : transfer->statusLine;
-    }
-    outcome.data = std::move(transfer->body);
-    if (!outcome.error.empty()) {
-      Publish(*transfer->state, std::move(outcome));
-      return;
-    }
-    FinishBody(*transfer->state, std::move(outcome), false);
-  }
-
-  CURLM* _multi = nullptr;
-  std::thread _thread;
-  std::mutex _queueMutex;
-  std::deque<std::shared_ptr<State>> _starts;                        // guarded by _queueMutex
-  std::vector<std::shared_ptr<State>> _cancels;                      // guarded by _queueMutex
-  bool _stopping = false;                                            // guarded by _queueMutex
-  std::unordered_map<State*, std::unique_ptr<Transfer>> _transfers;  // worker thread only
-};
+  FinishBody(*state, std::move(outcome), false);
+}
 
 std::shared_ptr<State> MakeState(std::string url, WebRequest::Kind kind) {
   auto state = std::make_shared<State>();
@@ -658,7 +518,7 @@ void WebRequest::Send() {
       if (auto state = weak.lock()) Report(*state);
     });
   }
-  WebWorker::Instance().Start(_state);
+  Worker().Post([state = _state]() mutable { Begin(std::move(state)); });
 }
 
 void WebRequest::Abort() {
@@ -676,7 +536,7 @@ void WebRequest::Abort() {
     _state->done.store(true, std::memory_order_release);
   }
   _state->localWork.Release();
-  if (_state->sent) WebWorker::Instance().Cancel(_state);
+  if (_state->sent) Worker().Post([state = _state] { Worker().Cancel(state.get()); });
 }
 
 bool WebRequest::isDone() const {
