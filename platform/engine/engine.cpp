@@ -342,15 +342,22 @@ bool Engine::TickUntil(const std::function<bool()>& condition, double realTimeCa
   struct Leave {
     ~Leave() { g_tickUntilWaiting.fetch_sub(1); }
   } leave;
+  // Posts counted since the last wait ended: one that came while a frame ran
+  // is pending work too, so the next wait ends at once.
+  std::uint64_t seen = 0;
+  {
+    std::lock_guard lock(g_wakeMutex);
+    seen = g_posts;
+  }
   while (!hasQuit_) {
     double now = WallSeconds();
     if (now - start >= realTimeCapSeconds) break;
     {
       std::unique_lock lock(g_wakeMutex);
-      std::uint64_t seen = g_posts;
       double wait = std::min(step, realTimeCapSeconds - (now - start));
       g_wakeCondition.wait_for(lock, std::chrono::duration<double>(std::max(0.0, wait)),
                                [&] { return g_posts != seen; });
+      seen = g_posts;
     }
     now = WallSeconds();
     double dt = std::min(now - last, step);
