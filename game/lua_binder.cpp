@@ -13,6 +13,7 @@
 #include "net/register_types.h"
 #include "script/register_lua_api.h"
 #include "tessel/register.h"
+#include "ui/register.h"
 
 void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
@@ -20,6 +21,7 @@ void LuaBinder::Bind(lua_State* L) {
   engine::RegisterLuaApi(*state);
   ZuFramework::RegisterLuaApi(*state);
   ZuFramework::RegisterScriptLuaApi(*state);
+  ZuFramework::UIKit::RegisterLuaApi(*state);
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
