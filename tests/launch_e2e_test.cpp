@@ -271,6 +271,19 @@ TEST_F(LaunchEndToEnd, WakesTheTableInOrderAndRunsTheScriptsAfterTheConfiguratio
   EXPECT_EQ(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 0u);
 }
 
+TEST_F(LaunchEndToEnd, ScriptSequenceCallbackFiresAfterOneSecond) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  EXPECT_TRUE(tween::Tween::hooked());  // the launch's Init, before any tween was made
+  CallLua(
+      "ZuFramework.Sequence.New():AppendInterval(1):AppendCallback(function() "
+      "ZuFramework.ZuLoggerInterface.Log(2, '[trace] sequence 1 s') end)");
+  engine_->RunFrames(1 + 59);  // the first update starts it; 59 frames of 1/60 s later
+  EXPECT_EQ(Count("sequence 1 s"), 0);
+  engine_->RunFrames(1);
+  EXPECT_EQ(Count("sequence 1 s"), 1);
+}
+
 // The first scene's "Reporter" child starts in the other state, so the
 // launch has to switch it.
 void ReporterScene(bool startActive) {
