@@ -81,6 +81,27 @@ TEST(Eases, EndsMidpointsAndTheDefault) {
   EXPECT_EQ(tween::EaseNames()[37], "INTERNAL_Custom");
 }
 
+// ---- The frame hook
+
+TEST(TweenHook, InitOrTheFirstTweenHooksEachEngine) {
+  engine::ConsoleCapture quiet(false);
+  {
+    engine::Engine first;
+    Tween::Init();
+    EXPECT_TRUE(Tween::hooked());
+  }
+  EXPECT_FALSE(Tween::hooked());  // the frame step ended with its engine
+  engine::Engine second;
+  float value = 0;
+  Tween::To<float>([&] { return value; }, [&](float v) { value = v; }, 1, 1)->SetEase(Ease::Linear);
+  EXPECT_TRUE(Tween::hooked());
+  second.Tick(0.25);
+  second.Tick(0.25);
+  EXPECT_EQ(value, 0.25f);
+  Tween::ResetForTests();
+  EXPECT_FALSE(Tween::hooked());
+}
+
 // ---- Tweens on the engine's frame
 
 class TweenTest : public ::testing::Test {
@@ -138,17 +159,6 @@ TEST_F(TweenTest, RunsBetweenUpdateAndLateUpdateFromTheUpdateAfterItWasMade) {
   fast->SetEase(Ease::Linear).SetTimeScale(0.25f);
   Frames(2);
   EXPECT_EQ(log_, (std::vector<std::string>{"0.000000", "0.125000"}));
-}
-
-TEST_F(TweenTest, TheFirstTweenHooksANewEngine) {
-  engine::Engine* current = &engine_;
-  (void)current;
-  Tween::ResetForTests();
-  EXPECT_FALSE(Tween::hooked());
-  Recorded(1, 1);
-  EXPECT_TRUE(Tween::hooked());
-  Frames(2);
-  EXPECT_EQ(trace_, (std::vector<float>{0, 0.25f}));
 }
 
 TEST_F(TweenTest, LoopTypesTraceThreeLoops) {
