@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev curl
+  # toolchain (clang-format for make format)
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev curl
   # tests and benchmarks (python3 runs the layering check)
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # Lua VM and the C modules linked into it

@@ -117,7 +117,9 @@ void MainLoop::PostResume(std::coroutine_handle<> handle, bool destroyOnReset) {
   impl_->Wake();
 }
 
-void MainLoop::SetWakeFunction(WakeFunction wake) { impl_->wake.store(wake); }
+void MainLoop::SetWakeFunction(WakeFunction wake) {
+  impl_->wake.store(wake);
+}
 
 void MainLoop::AddWaiter(FramePoint point, FrameWaiter& waiter) {
   std::lock_guard lock(impl_->waitersMutex);
