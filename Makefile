@@ -1,10 +1,13 @@
 # Entry points for a fresh machine. Every target installs what is missing,
 # configures and builds as needed.
 BUILD   ?= build
+SAN_BUILD ?= build-san
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# ccache speeds rebuilds when it is there; nothing needs it.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build test demo bench format clean
+.PHONY: all deps configure build configure-san build-san test test-san demo bench format clean
 
 all: build
 
@@ -13,14 +16,30 @@ deps:
 
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); \
+	  cmake -S . -B $(BUILD) -G Ninja $(LAUNCHER) $(CMAKE_FLAGS); \
 	fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The same sources with AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of their own (no benchmarks); a finding aborts the program that
+# met it, so its test fails (cmake/sanitizer_options.cpp).
+configure-san: deps
+	@if [ ! -f $(SAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(SAN_BUILD) -G Ninja -DZU_SANITIZE=ON $(LAUNCHER) $(CMAKE_FLAGS); \
+	fi
+
+build-san: configure-san
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+# Every test twice: in the normal build, then under the sanitizers.
+test: build build-san
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-san: build-san
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
 	bash scripts/demo.sh $(BUILD)
@@ -32,4 +51,4 @@ format:
 	git ls-files '*.h' '*.hpp' '*.cpp' '*.cc' '*.c' | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

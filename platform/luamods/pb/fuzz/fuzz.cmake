@@ -11,6 +11,7 @@ set(pb_fuzz_runs 20000)
 set(pb_fuzz_seed 1337)
 
 add_executable(pb_fuzz_replay ${pb_fuzz_dir}/pb_fuzz.cpp ${pb_fuzz_dir}/replay_main.cpp)
+zu_program(pb_fuzz_replay)
 target_link_libraries(pb_fuzz_replay PRIVATE zu_luamod_pb zu_luamod_pb_testschema)
 add_test(NAME pb_fuzz_replay COMMAND pb_fuzz_replay ${pb_fuzz_corpus})
 set_tests_properties(pb_fuzz_replay PROPERTIES TIMEOUT 120)
@@ -56,8 +57,7 @@ if(pb_fuzz_ok)
   add_dependencies(pb_fuzz zu_luamod_pb_sets)
   set(pb_fuzz_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work)
   add_test(NAME pb_fuzz_corpus
-           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-                   ${pb_fuzz_bin} -runs=${pb_fuzz_runs} -seed=${pb_fuzz_seed} -max_len=4096
+           COMMAND ${pb_fuzz_bin} -runs=${pb_fuzz_runs} -seed=${pb_fuzz_seed} -max_len=4096
                    ${pb_fuzz_work} ${pb_fuzz_corpus})
   set_tests_properties(pb_fuzz_corpus PROPERTIES TIMEOUT 240 FIXTURES_REQUIRED pb_fuzz_work)
   add_test(NAME pb_fuzz_work_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${pb_fuzz_work})

@@ -133,11 +133,27 @@ lua_State* Setup() {
   return L;
 }
 
+lua_State* g_state = nullptr;
+
+// Closed at exit, so a leak checker sees every object the state still held
+// freed, not lost.
+void CloseState() {
+  if (g_state != nullptr) lua_close(g_state);
+  g_state = nullptr;
+}
+
 }  // namespace
 
+// Before the first input, so what the state keeps for good is not charged to
+// an input by libFuzzer's leak check.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_state = Setup();
+  std::atexit(&CloseState);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static lua_State* L = Setup();
-  static unsigned runs = 0;
+  lua_State* L = g_state;
   if (size == 0) return 0;
   lua_getglobal(L, "fuzz_one");
   lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
@@ -146,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   lua_settop(L, 0);
-  if (++runs % 256 == 0) lua_gc(L, LUA_GCCOLLECT, 0);
+  // What the input made is freed within it: the host objects live in the Lua
+  // heap, which the leak checker does not scan, so objects waiting for the
+  // collector would read as leaked.
+  lua_gc(L, LUA_GCCOLLECT, 0);
   return 0;
 }
