@@ -24,7 +24,8 @@ class Singleton {
       s_owned = std::move(made);
       // The constructor registered it.
     }
-    return s_instance;
+    // A registered object is a whole T by now: its constructor has returned.
+    return static_cast<T*>(s_instance);
   }
 
   // Forgets the registered instance (and frees it when Instance made it).
@@ -42,14 +43,16 @@ class Singleton {
       engine::Console::Error("Cannot have two instances in singleton");
       return;
     }
-    s_instance = static_cast<T*>(this);
+    s_instance = this;
   }
   virtual ~Singleton() {
-    if (s_instance == static_cast<T*>(this)) s_instance = nullptr;
+    if (s_instance == this) s_instance = nullptr;
   }
 
  private:
-  static inline T* s_instance = nullptr;
+  // The base part: while the constructor and destructor run the object is
+  // not a T, so it is only turned into one in Instance.
+  static inline Singleton* s_instance = nullptr;
   static inline std::unique_ptr<T> s_owned;
 };
 

@@ -58,6 +58,12 @@ TEST_F(LuaApiTest, ScriptLoggerWritesLTaggedLinesAndSharesTheLevel) {
   EXPECT_EQ(ZuLogger::GetLevel(), ZuLogLevel::ERROR);
 }
 
+TEST_F(LuaApiTest, ScriptMessagesKeepEmbeddedNulBytes) {
+  state.DoString(R"(ZuFramework.ZuLoggerInterface.Log(2, "before\0after"))");
+  ASSERT_EQ(capture->texts().size(), 1u);
+  EXPECT_EQ(testing::WithoutTime(capture->texts()[0]), std::string("[Info][L] before\0after", 22));
+}
+
 TEST_F(LuaApiTest, UnknownLevelFromAScriptIsWrittenNotRaised) {
   state.DoString("ZuFramework.ZuLoggerInterface.Log(7, 'odd')");
   EXPECT_EQ(testing::WithoutTime(capture->texts().at(0)), "[7][L] odd");

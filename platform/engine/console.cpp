@@ -50,7 +50,10 @@ void WriteStderr(LogType type, const std::string& message) {
       break;
   }
   std::lock_guard lock(g_stderrMutex);
-  std::fprintf(stderr, "%s%s\n", prefix, message.c_str());
+  // Whole messages, NUL bytes included.
+  std::fputs(prefix, stderr);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 // A failing handler must not take the logging caller down with it.

@@ -196,8 +196,12 @@ void LoadInto(Store& s) {
     // Values set before there was an engine stay on top.
     for (auto& [k, v] : loaded) s.values.try_emplace(k, std::move(v));
   } catch (const std::exception& e) {
-    // Keep the damaged file for inspection instead of overwriting it at the next save.
+    // Keep the damaged file for inspection instead of overwriting it at the
+    // next save; one damaged earlier keeps its own name.
     std::filesystem::path aside = s.file.string() + ".damaged";
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+      aside = s.file.string() + ".damaged." + std::to_string(n);
+    }
     std::filesystem::rename(s.file, aside, ec);
     Console::Error("Preferences file " + s.file.string() + " is unreadable (" + e.what() + "); moved to " +
                    aside.string() + ", starting empty");

@@ -1,7 +1,13 @@
 // The console: levels, exception text, the threaded and main-thread events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/console.h"
@@ -31,6 +37,24 @@ TEST(Console, CaptureRecordsEachLevelInOrder) {
   EXPECT_EQ(lines[2].type, LogType::Error);
   EXPECT_EQ(lines[3].type, LogType::Exception);
   EXPECT_EQ(lines[3].message, "(anonymous namespace)::CustomError: bad input");
+}
+
+TEST(Console, StandardErrorGetsTheWholeMessage) {
+  char path[] = "/tmp/zu-console-test-XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(file, 2);
+  Console::Warning(std::string_view("before\0after", 12));
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  std::ifstream in(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  EXPECT_EQ(written, std::string("Warning: before\0after\n", 22));
 }
 
 TEST(Console, ExceptionPointerGivesTypeAndMessage) {

@@ -169,6 +169,14 @@ TEST_F(PreferencesTest, DamagedFileIsReportedKeptAsideAndNotUsed) {
   EXPECT_TRUE(console.Contains(engine::LogType::Error, "unreadable"));
   EXPECT_TRUE(fs::exists(File().string() + ".damaged"));
   EXPECT_FALSE(fs::exists(File()));
+
+  // A second damaged file is kept beside the first, which stays as it was.
+  const std::string first = ReadAll(File().string() + ".damaged");
+  WriteAll(File(), "not a preferences file");
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("k"));  // the first use loads the file
+  EXPECT_EQ(ReadAll(File().string() + ".damaged"), first);
+  EXPECT_EQ(ReadAll(File().string() + ".damaged.2"), "not a preferences file");
 }
 
 TEST(PreferencesWithoutFolder, SaveFailsWithAnErrorAndKeepsTheValues) {
