@@ -17,6 +17,7 @@
 #include "core/zu_argument_error.h"
 #include "engine/application.h"
 #include "engine/console.h"
+#include "engine/web_url.h"
 
 namespace ZuFramework {
 namespace fs = std::filesystem;
@@ -278,6 +279,15 @@ bool IsFileUrlPlatform(engine::RuntimePlatform p, bool androidToo) {
          p == RuntimePlatform::IPhonePlayer || (androidToo && p == RuntimePlatform::Android);
 }
 
+// A folder as a well-formed file:// URL, or as its bare absolute path (which
+// web requests read as a file too).
+std::string FolderUrl(const fs::path& folder, bool asFileUrl) {
+  if (asFileUrl) return engine::FileUrl(folder);
+  std::error_code ec;
+  fs::path absolute = folder.empty() ? folder : fs::absolute(folder, ec);
+  return (ec ? folder : absolute).string();
+}
+
 }  // namespace
 
 void ZuFileUtils::DeleteFileIfExists(const std::string& path) {
@@ -450,13 +460,13 @@ std::string ZuFileUtils::GetRelativePath(const std::string& relativeTo, const st
 }
 
 std::string ZuFileUtils::GetStreamingAssetsURL() {
-  const std::string path = engine::Application::contentPath().string();
-  return IsFileUrlPlatform(engine::Application::platform(), false) ? "file://" + path : path;
+  return FolderUrl(engine::Application::contentPath(),
+                   IsFileUrlPlatform(engine::Application::platform(), false));
 }
 
 std::string ZuFileUtils::GetPersistentDataURL() {
-  const std::string path = engine::Application::persistentDataPath().string();
-  return IsFileUrlPlatform(engine::Application::platform(), true) ? "file://" + path : path;
+  return FolderUrl(engine::Application::persistentDataPath(),
+                   IsFileUrlPlatform(engine::Application::platform(), true));
 }
 
 }  // namespace ZuFramework

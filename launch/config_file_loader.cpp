@@ -13,6 +13,7 @@
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/web_request.h"
+#include "engine/web_url.h"
 #include "launch/zu_const.h"
 #include "script/lua_function_helper.h"
 
@@ -86,7 +87,11 @@ engine::Routine ConfigFileLoader::InitializeRoutine() {
       engine::WebRequest::Get(LocalUrl(_streamingAssetsURL, ZuConst::ConfigManifestName));
   request.Send();
   co_await request;
-  if (!request.error().empty()) co_return;  // no built-in copies are known
+  if (!request.error().empty()) {
+    // The boot goes on without built-in copies, but say why there are none.
+    Log().Warn(ZuLogValues{"The built-in configuration list cannot be read:", request.error()});
+    co_return;
+  }
   std::string error;
   auto parsed = ParseManifest(request.text(), error);
   if (!parsed) {
@@ -331,19 +336,7 @@ std::string ConfigFileLoader::FormUrlEncode(std::string_view text) {
 
 std::string ConfigFileLoader::LocalUrl(const std::string& folderUrl, const std::string& fileName) {
   if (!folderUrl.starts_with("file://")) return folderUrl + "/" + fileName;
-  std::string escaped;
-  for (char c : fileName) {
-    if (c == '%') {
-      escaped += "%25";
-    } else if (c == '#') {
-      escaped += "%23";
-    } else if (c == '?') {
-      escaped += "%3F";
-    } else {
-      escaped += c;
-    }
-  }
-  return folderUrl + "/" + escaped;
+  return folderUrl + "/" + engine::PercentEncodePath(fileName);
 }
 
 bool ConfigFileLoader::IsRemoteUrl(std::string_view url) const {

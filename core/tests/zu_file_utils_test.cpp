@@ -269,6 +269,12 @@ TEST(ZuFileUtils, FolderUrlsPerPlatform) {
     EXPECT_EQ(ZuFileUtils::GetStreamingAssetsURL(), c.streaming);
     EXPECT_EQ(ZuFileUtils::GetPersistentDataURL(), c.persistent);
   }
+  // A folder URL is well-formed whatever the path holds, and never relative.
+  engine::Application::SetPlatform(P::Android);
+  engine::Application::SetPersistentDataPath("/data/a b%#");
+  EXPECT_EQ(ZuFileUtils::GetPersistentDataURL(), "file:///data/a%20b%25%23");
+  engine::Application::SetContentPath("content");
+  EXPECT_EQ(ZuFileUtils::GetStreamingAssetsURL(), (std::filesystem::current_path() / "content").string());
   engine::Application::ResetForTests();
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "engine/web_url.h"
 
 namespace engine {
 
@@ -110,9 +111,7 @@ void Application::SetContentPath(std::filesystem::path path) {
 }
 
 std::string Application::contentURL() {
-  std::string path = contentPath().generic_string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return "file://" + path;
+  return FileUrl(contentPath());
 }
 
 std::filesystem::path Application::dataPath() {

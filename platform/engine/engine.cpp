@@ -45,6 +45,13 @@ void WakeTickUntil() {
   g_wakeCondition.notify_all();
 }
 
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal();
+}
+
 double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -61,6 +68,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (options_.temporaryPath.empty()) {
     std::error_code ec;
     options_.temporaryPath = std::filesystem::temp_directory_path(ec);
+  }
+  // Absolute once, here: paths and URLs made from them later must not
+  // depend on the working folder (a relative path would read as a URL's host).
+  for (std::filesystem::path* path :
+       {&options_.persistentDataPath, &options_.contentPath, &options_.temporaryPath}) {
+    *path = AbsolutePath(*path);
   }
   if (!options_.persistentDataPath.empty()) {
     std::error_code ec;

@@ -4,6 +4,7 @@
 //   // target.kind == WebTargetKind::File, target.path == "/data/a b.txt"
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,14 @@ struct WebTarget {
 
 // file:// URLs take an empty host or "localhost" and an absolute, percent-encoded path.
 WebTarget ParseWebTarget(std::string_view url);
+
+// Every byte outside A-Z a-z 0-9 - . _ ~ / as a %XX escape, so that a path
+// holding spaces, "%", "#" or "?" survives a URL.
+std::string PercentEncodePath(std::string_view path);
+
+// The file:// URL of a path: absolute (a relative path is taken from the
+// working folder), "/"-separated, percent-encoded, without a trailing "/".
+// ParseWebTarget gives the absolute path back. An empty path gives "file://".
+std::string FileUrl(const std::filesystem::path& path);
 
 }  // namespace engine

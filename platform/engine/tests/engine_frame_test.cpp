@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,20 @@ TEST(EngineFrame, OneEngineAtATime) {
   EXPECT_EQ(Engine::Current(), &engine);
   EXPECT_THROW(Engine second, std::logic_error);
   EXPECT_EQ(Engine::Current(), &engine);
+}
+
+TEST(EngineFrame, RelativeFoldersAreMadeAbsoluteOnceAtStart) {
+  fixtures::TempFolder temp;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  std::optional<Engine> engine;
+  engine.emplace(engine::EngineOptions().WithPersistentDataPath("data").WithContentPath("./content/"));
+  // A later change of the working folder no longer moves them.
+  std::filesystem::current_path(before);
+  EXPECT_EQ(engine->persistentDataPath(), temp.path() / "data");
+  EXPECT_EQ(engine->contentPath(), temp.path() / "content/");
+  EXPECT_TRUE(engine->temporaryPath().is_absolute());
+  EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "data"));
 }
 
 TEST(EngineFrame, PersistentFolderIsCreated) {

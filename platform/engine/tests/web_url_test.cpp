@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace engine {
 namespace {
 
@@ -37,6 +40,27 @@ TEST(WebUrlTest, ClassifiesUrlsAndDecodesFilePaths) {
     if (c.kind == WebTargetKind::Refused) {
       EXPECT_FALSE(target.reason.empty());
     }
+  }
+}
+
+TEST(WebUrlTest, FileUrlOfAPathReadsBackAsItsAbsolutePath) {
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  const struct {
+    std::filesystem::path path;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"/data/a b#c%d?e+f.txt", "/data/a b#c%d?e+f.txt"},
+      {"/data/folder/", "/data/folder"},
+      {"zu-data/Config", cwd / "zu-data/Config"},
+      {"./a/../b", cwd / "b"},
+  };
+  for (const auto& c : cases) {
+    const std::string url = FileUrl(c.path);
+    SCOPED_TRACE(c.path.string() + " -> " + url);
+    EXPECT_TRUE(url.starts_with("file:///"));
+    const WebTarget target = ParseWebTarget(url);
+    ASSERT_EQ(target.kind, WebTargetKind::File) << target.reason;
+    EXPECT_EQ(target.path, c.expected.string());
   }
 }
 
