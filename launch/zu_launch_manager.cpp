@@ -49,10 +49,12 @@ namespace ZuFramework {
 
 namespace {
 
-// The Lua host when it exists and still has its VM.
+// The Lua host when it exists and its VM has started (the base script ran);
+// before that no script global can exist to call.
 LuaManager* LiveLuaManager() {
   LuaManager* lua = LuaManager::Instance();
-  if (lua == nullptr || lua->IsDestroyed() || lua->LuaState() == nullptr) return nullptr;
+  if (lua == nullptr || lua->IsDestroyed() || lua->LuaState() == nullptr || !lua->LuaState()->started())
+    return nullptr;
   return lua;
 }
 
@@ -179,9 +181,13 @@ engine::Routine ZuLaunchManager::InitAssetPackage() {
   assetpkg::AssetPackage::SetDownloadOnLoad(true);
   std::shared_ptr<assetpkg::Operation> versions = assetpkg::AssetPackage::InitializeVersions();
   co_await *versions;
+  // Said here, at boot, with the file and the reason: later the scripts only
+  // see that their files cannot be opened.
+  if (!versions->succeeded()) s_logger().Error("AssetPackage: " + versions->error());
   std::shared_ptr<assetpkg::LoadOperation> bootstrap =
       assetpkg::AssetPackage::LoadTextAsync(lua::LuaState::kBaseScript);
   co_await *bootstrap;
+  if (!bootstrap->succeeded()) s_logger().Error("AssetPackage: " + bootstrap->error());
   bootstrap->Release();
   s_logger().Event("AssetPackage finished init...");
 }

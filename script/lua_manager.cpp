@@ -169,8 +169,19 @@ void LuaManager::RestartMain() {
   CallMain();
 }
 
+// Content whose entry script defines no "main" cannot run: an error, where a
+// missing optional global (OnApplicationPause, ...) is only a warning.
 void LuaManager::CallMain() {
-  lua::LuaFunctionPtr main = GetFunction("main");
+  lua_State* L = _lua->L();
+  _lua->PushGlobal(kEntryFunction);
+  const bool found = lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  if (!found) {
+    Log().Error(std::string("Lua function not found: ") + kEntryFunction + " (the entry script " +
+                kEntryScript + " must define it)");
+    return;
+  }
+  lua::LuaFunctionPtr main = GetFunction(kEntryFunction);
   if (!main || main->IsReleased()) return;
   if (!_mainFrame) _mainFrame = engine::Time::frameCount();
   main->Call();

@@ -37,6 +37,7 @@ class LuaManager : public ZuComponent {
  public:
   // The entry script (read as "ZuMain/zu_main.lua") and the layout global.
   static constexpr const char* kEntryScript = "ZuMain/zu_main";
+  static constexpr const char* kEntryFunction = "main";
   static constexpr const char* kLayoutTypeGlobal = "ZU_VIEW_SCRIPT_LAYOUT_TYPE";
   static constexpr const char* kLayoutType = "MODULE_FIRST";
   // The binding's Lua profiler module.
@@ -116,7 +117,7 @@ class LuaManager : public ZuComponent {
   void CheckVm() const;
   void OpenLibs();
   void StartMain();
-  // "main" without arguments; a missing one is no call.
+  // "main" without arguments; a content without one is an error line.
   void CallMain();
   void RegisterReadLuaString();
 

@@ -143,7 +143,7 @@ class LaunchEndToEnd : public ::testing::Test {
     const fs::path source = s_root->path() / "source";
     WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
     WriteFile(source / "resources/active_config.yaml", kSettings);
-    WriteFile(source / "resources/GameSettings.yaml", R"({"_environmentName": "Test", "_buildNumber": 3})");
+    WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 3})");
     // The service-platform kit loads its configuration in the first frame.
     WriteFile(source / "resources/TesselCoreConfig.json",
               R"({"appId": "e2e", "appSecret": "e2e-placeholder"})");
@@ -347,6 +347,45 @@ TEST_F(LaunchEndToEnd, BootGoesOnWhenTheVersionInitialisationFails) {
   EXPECT_NE(LuaManager::Instance()->GetFunction("RestartGame"), nullptr);
   EXPECT_EQ(Count("main 1"), 0);
   EXPECT_GE(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 1u);
+}
+
+// Each way of damaging the built-in package is named at boot, with the file
+// and what is wrong with it, before the scripts fail to open.
+TEST_F(LaunchEndToEnd, DamagedBuiltInPackageIsNamedAtBoot) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"no version list", [](const fs::path& p) { fs::remove(p / "versions.txt"); },
+       "AssetPackage/versions.txt", "is missing"},
+      {"version list that is not one",
+       [](const fs::path& p) { WriteFile(p / "versions.txt", "not|a list\n"); }, "AssetPackage/versions.txt",
+       "is not a version list"},
+      {"manifest with other bytes",
+       [](const fs::path& p) { WriteFile(p / "manifests/lua", "ZuLua/base.lua|0123|4\n"); },
+       "AssetPackage/manifests/lua", "has hash"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content = data_.path() / (std::string("content-") + c.name);
+    fs::copy(s_root->path() / "content", content, fs::copy_options::recursive);
+    content_ = content;
+    c.damage(content / "AssetPackage");
+    Boot();
+    ASSERT_TRUE(RunUntil(
+        [&] { return capture_->Contains(engine::LogType::Exception, "cannot open ZuLua/base.lua"); }));
+    bool named = false;
+    for (const auto& line : capture_->lines()) {
+      named = named || (line.type == engine::LogType::Error &&
+                        line.message.find("AssetPackage:") != std::string::npos &&
+                        line.message.find((content / c.file).string()) != std::string::npos &&
+                        line.message.find(c.why) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "no error names " << c.file;
+    TearDown();
+  }
 }
 
 TEST_F(LaunchEndToEnd, PauseBeforeTheLuaHostDoesNothingAndLaterReachesTheScripts) {

@@ -133,10 +133,22 @@ std::string EncodePath(std::string_view path) {
 }
 
 // A manifest file of the given entry on the device: downloaded, else built-in.
-std::optional<std::string> ReadManifestText(const FileEntry& entry) {
+// Without one, why names the files looked at and what is wrong with them.
+std::optional<std::string> ReadManifestText(const FileEntry& entry, std::string* why = nullptr) {
+  std::string problems;
   for (const fs::path& folder : {AssetPackage::downloadFolder(), AssetPackage::builtInFolder()}) {
-    auto text = ReadWhole(folder / (kManifestsFolder + entry.name));
-    if (text && SameHash(ContentHash(*text), entry.hash)) return text;
+    const fs::path file = folder / (kManifestsFolder + entry.name);
+    auto text = ReadWhole(file);
+    if (!text) continue;
+    const std::string hash = ContentHash(*text);
+    if (SameHash(hash, entry.hash)) return text;
+    problems += (problems.empty() ? "" : "; ") + file.string() + " has hash " + hash +
+                " where the version list names " + entry.hash;
+  }
+  if (why != nullptr) {
+    *why = problems.empty()
+               ? (AssetPackage::builtInFolder() / (kManifestsFolder + entry.name)).string() + " is missing"
+               : problems;
   }
   return std::nullopt;
 }
@@ -164,19 +176,34 @@ std::optional<std::map<std::string, FileList, std::less<>>> LoadManifests(const 
                                                                           std::string* why) {
   std::map<std::string, FileList, std::less<>> out;
   for (const auto& version : versions.entries()) {
-    auto text = ReadManifestText(version);
+    std::string missing;
+    auto text = ReadManifestText(version, &missing);
     if (!text) {
-      *why = "manifest " + version.name + " is not on the device";
+      *why = "manifest " + version.name + " is not on the device: " + missing;
       return std::nullopt;
     }
     try {
       out.emplace(version.name, FileList::Parse(*text));
     } catch (const FileListError& e) {
-      *why = "manifest " + version.name + ": " + e.what();
+      *why = "manifest " + version.name + " is not a manifest: " + e.what();
       return std::nullopt;
     }
   }
   return out;
+}
+
+// Why an asset of the current versions has no usable copy on the device.
+std::string WhyNotOnDevice(const FileEntry& entry) {
+  const PackageState& s = State();
+  for (const auto& [name, manifest] : s.builtInManifests) {
+    const FileEntry* builtIn = manifest.Find(entry.name);
+    if (builtIn == nullptr) continue;
+    if (!SameHash(builtIn->hash, entry.hash) || builtIn->size != entry.size)
+      return "the built-in copy is of another version and no download of this one is stored";
+    const fs::path file = AssetPackage::builtInFolder() / (kFilesFolder + entry.name);
+    return file.string() + " is missing";
+  }
+  return "the built-in package does not hold it and no download of it is stored";
 }
 
 std::shared_ptr<DownloadSizeOperation> SizeOf(std::vector<DownloadItem> candidates) {
@@ -330,7 +357,11 @@ tasks::Task<void> RunCheck(std::shared_ptr<UpdateCheckOperation> op, std::string
   engine::WebRequest request = engine::WebRequest::Get(url);
   request.SetTimeout(static_cast<int>(std::max(1.0, State().stallTimeout)));
   request.Send();
-  co_await tasks::WaitUntil([&request] { return request.isDone(); });
+  // Named, with a plain pointer: g++ 12 mishandles awaited temporaries whose
+  // captures need destroying (docs/engine.md).
+  const engine::WebRequest* fetching = &request;
+  auto fetched = tasks::WaitUntil([fetching] { return fetching->isDone(); });
+  co_await fetched;
   if (!request.error().empty()) {
     op->Fail("version list " + url + ": " + request.error());
     co_return;
@@ -363,16 +394,29 @@ tasks::Task<void> RunLoad(std::shared_ptr<LoadOperation> op, std::string path) {
   auto& s = State();
   auto record = s.assets.find(actual);
   if (record == s.assets.end()) {
-    op->Fail("no asset " + path + " in the current versions");
+    op->Fail("no asset " + path + " in the current versions" +
+             (s.current.entries().empty() ? " (no version list is current: " +
+                                                (AssetPackage::builtInFolder() / kVersionListName).string() +
+                                                " is missing or damaged, and none was downloaded)"
+                                          : ""));
     co_return;
   }
+  std::string downloadFailure;
   if (!AssetPackage::LocateAsset(actual) && s.downloadOnLoad) {
-    auto download = AssetPackage::DownloadItems({AssetItem(record->second.entry)});
-    co_await tasks::WaitUntil([download] { return download->isDone(); });
+    std::shared_ptr<DownloadOperation> download =
+        AssetPackage::DownloadItems({AssetItem(record->second.entry)});
+    // The local keeps the operation alive; the wait is named and captures a
+    // plain pointer (a temporary holding the shared_ptr is freed too early by
+    // g++ 12 inside a coroutine).
+    const DownloadOperation* fetching = download.get();
+    auto fetched = tasks::WaitUntil([fetching] { return fetching->isDone(); });
+    co_await fetched;
+    if (!download->succeeded()) downloadFailure = "; its download failed: " + download->error();
   }
   auto asset = AssetPackage::LoadText(actual);
   if (!asset) {
-    op->Fail("asset " + path + " is not on the device");
+    op->Fail("asset " + path + " is not on the device (" + WhyNotOnDevice(record->second.entry) + ")" +
+             downloadFailure);
     co_return;
   }
   op->SetAsset(std::move(asset));
@@ -477,7 +521,9 @@ std::shared_ptr<Operation> AssetPackage::InitializeVersions() {
   std::string failure;
   s.builtInVersions = FileList();
   s.builtInManifests.clear();
-  if (auto text = ReadWhole(builtInFolder() / kVersionListName)) {
+  const fs::path builtInList = builtInFolder() / kVersionListName;
+  std::error_code ec;
+  if (auto text = ReadWhole(builtInList)) {
     try {
       s.builtInVersions = FileList::Parse(*text);
       std::string why;
@@ -488,8 +534,11 @@ std::shared_ptr<Operation> AssetPackage::InitializeVersions() {
         s.builtInVersions = FileList();
       }
     } catch (const FileListError& e) {
-      failure = std::string("built-in version list: ") + e.what();
+      failure = "the built-in version list " + builtInList.string() + " is not a version list: " + e.what();
     }
+  } else if (fs::is_directory(builtInFolder(), ec)) {
+    // A built-in package without its list: none of it can be found.
+    failure = "the built-in version list " + builtInList.string() + " is missing";
   }
   Register(s.builtInVersions, s.builtInManifests);
 

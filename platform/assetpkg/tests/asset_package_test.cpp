@@ -334,10 +334,19 @@ TEST_F(AssetPackageTest, SynchronousLoadOfAnAssetNotOnTheDeviceReadsAsNone) {
   async->Release();
   EXPECT_EQ(async->asset(), nullptr);
 
+  // Without download-on-load a failed load says why there is no copy.
   AssetPackage::SetDownloadOnLoad(false);
   auto without = AssetPackage::LoadTextAsync("ZuMain/zu_main.lua");
   ASSERT_TRUE(Wait(without));
   EXPECT_EQ(without->status(), OperationStatus::Failed);
+  EXPECT_NE(without->error().find("the built-in copy is of another version"), std::string::npos)
+      << without->error();
+  fs::remove(builtIn_.path() / "files/Game/a.lua");
+  auto missing = AssetPackage::LoadTextAsync("Game/a.lua");
+  ASSERT_TRUE(Wait(missing));
+  EXPECT_NE(missing->error().find((builtIn_.path() / "files/Game/a.lua").string() + " is missing"),
+            std::string::npos)
+      << missing->error();
 }
 
 TEST_F(AssetPackageTest, ContainsGoesThroughThePathHook) {
