@@ -88,6 +88,20 @@ BundleSettings ReadSettings(const fs::path& source) {
   return settings;
 }
 
+constexpr const char* kEntryScript = "lua/ZuMain/zu_main.lua";
+
+// The time stamp is the build record's first "|"-separated field, written as
+// given: it cannot hold the separator or a line break.
+void CheckTimeStamp(const std::string& stamp) {
+  for (unsigned char c : stamp) {
+    if (c == '|' || c < 0x20 || c == 0x7f) {
+      throw ContentError("--timestamp \"" + stamp +
+                         "\": the time stamp may not hold \"|\" (it separates the build record's fields) "
+                         "or control characters");
+    }
+  }
+}
+
 // The sign of a 32-digit hash: its middle 16 digits.
 std::string SignOf(const std::string& hash) {
   return hash.substr(8, 16);
@@ -136,7 +150,13 @@ void CheckBundleName(const std::string& name) {
     throw ContentError("bundle \"" + name +
                        "\": a bundle name may not hold \"-\" (it separates the sign in stored names)");
   }
-  if (std::count(name.begin(), name.end(), '.') > 1 || name.front() == '.' || name.back() == '.') {
+  if (name.front() == '.' || name.back() == '.') {
+    throw ContentError(
+        "bundle \"" + name +
+        "\": a bundle name may not begin or end with \".\" (a \".\" only separates the base name "
+        "from the variant, as in ui.hd)");
+  }
+  if (std::count(name.begin(), name.end(), '.') > 1) {
     throw ContentError("bundle \"" + name + "\": a bundle name holds at most one \".\", before its variant");
   }
   if (!assetpkg::IsSafeRelativePath(name) || name.find('/') != std::string::npos) {
@@ -343,12 +363,38 @@ std::map<std::string, std::string> MakeConfigs(const fs::path& source, ContentSu
   return files;
 }
 
-void Prepare(const ContentOptions& options, const std::vector<fs::path>& owned) {
-  if (!fs::is_directory(options.source))
-    throw ContentError("the source folder " + options.source.string() + " does not exist");
+// True when inner is folder itself or lies below it (links resolved as far
+// as the paths exist).
+bool IsWithin(const fs::path& inner, const fs::path& folder) {
   std::error_code ec;
-  if (fs::equivalent(options.source, options.out, ec))
-    throw ContentError("the output folder is the source folder");
+  const fs::path a = fs::weakly_canonical(fs::absolute(inner), ec);
+  const fs::path b = fs::weakly_canonical(fs::absolute(folder), ec);
+  auto [end, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return end == b.end();
+}
+
+// Refuses, before anything is read or written, what would build content that
+// cannot run or that a later build would take in.
+void CheckOptions(const ContentOptions& options) {
+  std::error_code ec;
+  if (!fs::is_directory(options.source, ec))
+    throw ContentError("the source folder " + options.source.string() + " does not exist");
+  if (fs::is_empty(options.source, ec))
+    throw ContentError("the source folder " + options.source.string() + " is empty");
+  if (!fs::is_regular_file(options.source / kEntryScript, ec)) {
+    throw ContentError("the source has no entry script " + std::string(kEntryScript) +
+                       " (the client runs it, then its function main)");
+  }
+  if (IsWithin(options.out, options.source)) {
+    throw ContentError("the output folder " + options.out.string() + " lies inside the source folder " +
+                       options.source.string() + " (each build would take in the one before)");
+  }
+  if (!fs::is_directory(options.luaScripts, ec))
+    throw ContentError("the binding's script folder " + options.luaScripts.string() + " does not exist");
+  CheckTimeStamp(options.timeStamp);
+}
+
+void Prepare(const ContentOptions& options, const std::vector<fs::path>& owned) {
   fs::create_directories(options.out);
   for (const auto& folder : owned) fs::remove_all(options.out / folder);
 }
@@ -360,6 +406,7 @@ fs::path ContentOptions::DefaultLuaScriptsFolder() {
 }
 
 ContentSummary BuildContent(const ContentOptions& options) {
+  CheckOptions(options);
   ContentSummary summary;
   BundleSettings settings = ReadSettings(options.source);
   // Everything is made before anything is written, so a refused source leaves OUT alone.
@@ -382,6 +429,7 @@ ContentSummary BuildContent(const ContentOptions& options) {
 }
 
 ContentSummary BuildServeTree(const ContentOptions& options) {
+  CheckOptions(options);
   ContentSummary summary;
   BundleSettings settings = ReadSettings(options.source);
   if (!assetpkg::IsSafeRelativePath(options.platformFolder) ||

@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --lua-scripts DIR  the binding layer's own scripts (default: the build's platform/lua/scripts)\n"
     "  --platform NAME    platform folder of the server's patch root (default: Android)\n"
-    "  --timestamp TEXT   time stamp of the build record (default: the current UTC time)\n"
+    "  --timestamp TEXT   time stamp of the build record, written as given: any text without\n"
+    "                     \"|\" or control characters (default: the current UTC time)\n"
     "  --help             this text\n";
 
 }  // namespace
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         options.platformFolder = value("--platform");
       } else if (arg == "--timestamp") {
         options.timeStamp = value("--timestamp");
+        if (options.timeStamp.empty()) throw zucontent::ContentError("--timestamp needs a text");
       } else if (arg.starts_with("--")) {
         std::cerr << "zu-content: unknown option " << arg << "\n" << kUsage;
         return 2;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <set>
 
 #include "assetpkg/asset_package.h"
@@ -39,7 +40,7 @@ class ZuContentTest : public testing::Test {
     WriteFile(s / "lua/Game/Core/GlobalFuncs.lua", "return {}\n");
     WriteFile(s / "lua/Proto/game.pb.bytes", std::string("\0\x01\xff\x00z", 5));
     WriteFile(s / "resources/active_config.yaml", kSettings);
-    WriteFile(s / "resources/GameSettings.yaml", "IsRelease: false\n");
+    WriteFile(s / "resources/GameSettings.json", R"({"_environmentName": "Test"})");
     WriteFile(s / "config/item.json", R"({"id":1})");
     WriteFile(s / "config/level.bytes", std::string("\x00\x01", 2));
     WriteFile(s / "bundles/common/readme.txt", "common text");
@@ -116,7 +117,7 @@ TEST_F(ZuContentTest, BuildThenLoadReadsEveryScriptResourceConfigAndBundleAssetB
   engine::Engine engine(
       engine::EngineOptions().WithContentPath(out).WithPersistentDataPath(download_.path()));
   EXPECT_EQ(engine::Resources::LoadText("active_config"), std::string(kSettings));
-  EXPECT_EQ(engine::Resources::LoadText("GameSettings"), std::string("IsRelease: false\n"));
+  EXPECT_EQ(engine::Resources::LoadText("GameSettings"), std::string(R"({"_environmentName": "Test"})"));
 
   // Configuration files, through the built-in list.
   auto list = nlohmann::json::parse(ReadFile(out / "Config/ConfigManifest.txt"));
@@ -236,6 +237,8 @@ TEST_F(ZuContentTest, RefusesNamesThePartsCannotCarryAndNamesThem) {
       {"bundles/a.b.c/x.txt", "a.b.c"},
       {"bundles/manifestbundle/x.txt", "manifestbundle"},
       {"bundles/common/broken.prefab", "bundles/common/broken.prefab: not JSON"},
+      {"bundles/.hidden/x.txt", "may not begin or end with \".\""},
+      {"bundles/x./x.txt", "may not begin or end with \".\""},
   };
   for (const auto& c : cases) {
     fixtures::TempFolder source;
@@ -257,6 +260,45 @@ TEST_F(ZuContentTest, RefusesNamesThePartsCannotCarryAndNamesThem) {
   ContentOptions options = options_;
   options.source = cyclic.path();
   EXPECT_THROW(BuildContent(options), ContentError);
+}
+
+TEST_F(ZuContentTest, RefusesSourcesThatCannotRunAndOutputThatAnotherBuildWouldTakeIn) {
+  fixtures::TempFolder empty;
+  fixtures::TempFolder noEntry;
+  fs::copy(options_.source, noEntry.path(), fs::copy_options::recursive);
+  fs::remove(noEntry.path() / "lua/ZuMain/zu_main.lua");
+  struct Case {
+    const char* name;
+    std::function<void(ContentOptions&)> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty source", [&](ContentOptions& o) { o.source = empty.path(); }, "is empty"},
+      {"no entry script", [&](ContentOptions& o) { o.source = noEntry.path(); },
+       "no entry script lua/ZuMain/zu_main.lua"},
+      {"missing binding scripts", [&](ContentOptions& o) { o.luaScripts = out_.path() / "no-such-folder"; },
+       "does not exist"},
+      {"output inside the source", [&](ContentOptions& o) { o.out = o.source / "build"; },
+       "lies inside the source folder"},
+      {"output is the source", [&](ContentOptions& o) { o.out = o.source / "lua" / ".."; },
+       "lies inside the source folder"},
+      {"separator in the time stamp", [](ContentOptions& o) { o.timeStamp = "2026|x"; },
+       "may not hold \"|\""},
+      {"line break in the time stamp", [](ContentOptions& o) { o.timeStamp = "2026\nx"; }, "may not hold"},
+  };
+  for (const auto& c : cases) {
+    for (auto build : {&BuildContent, &BuildServeTree}) {
+      ContentOptions options = options_;
+      c.change(options);
+      try {
+        build(options);
+        ADD_FAILURE() << c.name << " was accepted";
+      } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+      }
+      EXPECT_FALSE(fs::exists(options.out / "Config")) << c.name << ": a refused build wrote output";
+    }
+  }
 }
 
 }  // namespace
