@@ -1,8 +1,13 @@
 #include "client_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -39,6 +44,24 @@ void ForgetRunState() {
   ZuFramework::GameSettings::ResetForTests();
   ZuFramework::CoroutineProxy::ResetForTests();
   ZuFramework::ZuLaunchManager::ResetForTests();
+}
+
+// A data folder that exists must take files: refused here with one line
+// instead of failing somewhere in the boot. One that does not exist yet is
+// made by the engine, which says so when it cannot.
+void CheckDataFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) return;
+  if (!std::filesystem::is_directory(folder, ec))
+    throw std::runtime_error("the data folder " + folder.string() + " is not a folder");
+  const std::filesystem::path probe = folder / (".zu-write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("the data folder " + folder.string() +
+                             " cannot be written: " + std::strerror(errno));
+  }
+  ::close(fd);
+  std::filesystem::remove(probe, ec);
 }
 
 }  // namespace
@@ -88,6 +111,8 @@ RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop
   if (!options.contentPath.empty() && !std::filesystem::is_directory(options.contentPath)) {
     throw std::runtime_error("the content folder " + options.contentPath.string() + " does not exist");
   }
+  const std::filesystem::path dataPath = options.dataPath.empty() ? kDefaultDataFolder : options.dataPath;
+  CheckDataFolder(dataPath);
   const auto wallStart = std::chrono::steady_clock::now();
   // Counted on the logging thread, so lines from workers count too.
   auto errors = std::make_shared<std::atomic<std::int64_t>>(0);
@@ -99,9 +124,7 @@ RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop
   RunSummary summary;
   {
     engine::EngineOptions engineOptions;
-    engineOptions
-        .WithPersistentDataPath(options.dataPath.empty() ? std::filesystem::path("zu-data")
-                                                         : options.dataPath)
+    engineOptions.WithPersistentDataPath(dataPath)
         .WithContentPath(options.contentPath)
         .WithVirtualClock(options.virtualClock)
         .WithFps(options.fps);

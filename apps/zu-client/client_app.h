@@ -21,6 +21,9 @@ inline constexpr const char* kFirstScene = "Launch";
 // Name of the launch object of the first scene.
 inline constexpr const char* kLaunchObject = "Launch";
 
+// The persistent data folder without --data, below the working folder.
+inline constexpr const char* kDefaultDataFolder = "zu-data";
+
 // Registers the client's scenes and the framework's start-up load hooks with
 // the engine (the program's types are registered once per process).
 void RegisterClient(engine::Engine& engine);
@@ -48,7 +51,8 @@ int ExitStatus(const RunSummary& summary, const ClientOptions& options);
 // Runs the client to the end of the run and quits the engine. A set stop flag
 // (e.g. from a signal handler) ends the run at the next frame. configure, when
 // given, runs after RegisterClient and before the boot (tests add hooks there).
-// Errors in setting up (folders) are thrown as std::runtime_error.
+// Errors in setting up (a missing content folder, a data folder that cannot
+// be written) are thrown as std::runtime_error.
 RunSummary RunClient(const ClientOptions& options, const std::atomic<bool>* stop = nullptr,
                      const std::function<void(engine::Engine&)>& configure = {});
 

@@ -58,7 +58,7 @@ bool ParseClientOptions(const std::vector<std::string>& args, ClientOptions& opt
       if (!value(text)) return false;
       double fps = 0;
       if (!ParseNumber(text, fps) || fps <= 0 || fps > 10000) {
-        error = "--fps needs a number of frames per second above 0 (got \"" + text + "\")";
+        error = "--fps needs a number of frames per second above 0 and at most 10000 (got \"" + text + "\")";
         return false;
       }
       options.fps = fps;
@@ -91,6 +91,10 @@ bool ParseClientOptions(const std::vector<std::string>& args, ClientOptions& opt
       return false;
     }
   }
+  if (!options.help && options.contentPath.empty()) {
+    error = "no content was given: --content DIR names a folder that zu-content build wrote (see --help)";
+    return false;
+  }
   return true;
 }
 
@@ -101,15 +105,16 @@ std::string ClientHelpText() {
          "\n"
          "  --data DIR        persistent data folder (preferences, downloads, databases);\n"
          "                    created when missing. Default: ./zu-data\n"
-         "  --content DIR     built-in content folder (read only). Default: none\n"
+         "  --content DIR     built-in content folder (read only), as zu-content build\n"
+         "                    writes it. Required\n"
          "  --virtual-clock   advance time by exactly 1/fps per frame, as fast as possible,\n"
          "                    instead of following the wall clock; local reads (content,\n"
          "                    configuration, cached bundles) finish by the next frame, so a\n"
          "                    run that needs no network is the same on every machine\n"
-         "  --fps N           frames per second (default 60)\n"
+         "  --fps N           frames per second, above 0 and at most 10000 (default 60)\n"
          "  --frame-pace S    with --virtual-clock: let each frame take at least S seconds of\n"
-         "                    wall time, so network transfers and sockets keep up; local\n"
-         "                    reads need no pace (default 0)\n"
+         "                    wall time (0 to 10), so network transfers and sockets keep up;\n"
+         "                    local reads need no pace (default 0)\n"
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds of (unscaled) game time\n"
          "  --fail-on-error   exit with status 1 when any error or exception was logged, or\n"
@@ -122,7 +127,12 @@ std::string ClientHelpText() {
          "the application quits, the scene objects are destroyed, one summary line (frames,\n"
          "seconds, errors logged, the frame \"main\" ran after) is printed and the program\n"
          "exits with status 0 (see --fail-on-error). A run that ended before \"main\" ran\n"
-         "is not a clean exit.\n";
+         "is not a clean exit.\n"
+         "\n"
+         "A script that does not return after SIGINT/SIGTERM is interrupted a second later\n"
+         "(it raises \"interrupted\") and the program exits with 128 + the signal; a second\n"
+         "signal ends it at once. Exit status 1: the run could not start, or --fail-on-error\n"
+         "saw errors; 2: bad options.\n";
 }
 
 }  // namespace client

@@ -1,6 +1,4 @@
 // zu-client: the headless game client. See --help.
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,13 +6,8 @@
 
 #include "client_app.h"
 #include "client_options.h"
-
-namespace {
-std::atomic<bool> g_stop{false};
-extern "C" void OnStopSignal(int) {
-  g_stop.store(true);
-}
-}  // namespace
+#include "lua/interrupt.h"
+#include "stop_signals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,12 +21,17 @@ int main(int argc, char** argv) {
     std::fputs(client::ClientHelpText().c_str(), stdout);
     return 0;
   }
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  // Before the Lua state is made: a script stuck in a compiled loop can then
+  // be interrupted too.
+  lua::Interrupt::SetReachCompiledLoops(true);
+  client::StopSignals signals;
   try {
-    client::RunSummary summary = client::RunClient(options, &g_stop);
-    std::fprintf(stderr, "%s; %s\n", client::SummaryLine(summary).c_str(),
-                 client::SummaryEnding(summary, options).c_str());
+    client::RunSummary summary = client::RunClient(options, &signals.stopRequested());
+    signals.RunEnded();
+    const std::string ending =
+        signals.interrupted() ? "the scripts were interrupted" : client::SummaryEnding(summary, options);
+    std::fprintf(stderr, "%s; %s\n", client::SummaryLine(summary).c_str(), ending.c_str());
+    if (signals.interrupted()) return 128 + signals.signal();
     return client::ExitStatus(summary, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zu-client: %s\n", e.what());

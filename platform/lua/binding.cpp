@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "lua/interrupt.h"
 #include "lua/lua_exception.h"
 
 namespace lua::detail {
@@ -19,6 +20,15 @@ std::string ErrorText(lua_State* L, int idx) {
   }
   if (lua_type(L, idx) == LUA_TNUMBER) return lua_tostring(L, idx);
   return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
+}
+
+// No Lua function is running on the state any more: a failed call has
+// unwound every Lua frame (of the main thread and of the coroutine it ran on).
+bool NoLuaFrameLeft(lua_State* L) {
+  lua_Debug ar;
+  const StateCore* core = CoreOf(L);
+  lua_State* main = core != nullptr && core->L != nullptr ? core->L : L;
+  return lua_getstack(main, 0, &ar) == 0 && (L == main || lua_getstack(L, 0, &ar) == 0);
 }
 }  // namespace
 
@@ -155,6 +165,9 @@ void ThrowCallError(lua_State* L, int handler) {
   lua_pushnil(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kTracebackField);
   lua_settop(L, handler - 1);
+  // An interrupted script is back in the host: what the host calls next (the
+  // quit) runs normally.
+  if (Interrupt::armed() && NoLuaFrameLeft(L)) Interrupt::Disarm();
   throw LuaException(std::move(message), std::move(traceback));
 }
 

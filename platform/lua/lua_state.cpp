@@ -6,6 +6,7 @@
 
 #include "engine/console.h"
 #include "lua/file_source.h"
+#include "lua/interrupt.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
 
@@ -164,6 +165,7 @@ LuaState::LuaState() : core_(std::make_shared<detail::StateCore>()) {
   RegisterGlobal("ZuLua.isnull", &IsNull);
   detail::OpenCoroutineSupport(L);
   lua_settop(L, 0);
+  Interrupt::Attach(L);
 }
 
 LuaState::~LuaState() {
@@ -189,6 +191,7 @@ void LuaState::Dispose() {
   lua_State* L = core_->L;
   if (L == nullptr) return;
   core_->closing = true;
+  Interrupt::Detach(L);
   lua_close(L);
   core_->L = nullptr;
   core_->state = nullptr;
