@@ -190,7 +190,7 @@ TEST_F(ClientProgramTest, ExitStatusAndMessageForEachWayARunCannotGoOn) {
        {"--content", "empty", "--seconds", "1", "--fail-on-error"},
        {},
        1,
-       "errors were logged (--fail-on-error)",
+       "not a clean exit",
        "Lua function not found: OnApplicationQuit"},
   };
   for (const auto& c : cases) {
