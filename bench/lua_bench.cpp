@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
+#include "lua/interrupt.h"
 #include "lua/lua.h"
 
 namespace {
@@ -161,6 +163,57 @@ void BM_CallLuaFromHost_Direct(benchmark::State& s) {
   s.SetItemsProcessed(s.iterations());
 }
 
+// A compiled pure-Lua loop in a state whose loops can be interrupted (the
+// profiler's checks in its traces, zu-client's setting) beside a plain state.
+constexpr int kLoopSteps = 100000;
+constexpr const char* kWork = R"(
+  function work(n)
+    local s = 0
+    for i = 1, n do
+      local x = i * 0.5
+      s = s + x * x
+      if s > 1e12 then s = 0 end
+    end
+    return s
+  end
+)";
+
+lua::LuaState& LoopState(bool reachCompiledLoops) {
+  auto make = [](bool reach) {
+    lua::Interrupt::SetReachCompiledLoops(reach);
+    auto state = std::make_unique<lua::LuaState>();
+    lua::Interrupt::SetReachCompiledLoops(false);
+    state->DoString(kWork);
+    return state;
+  };
+  static const std::unique_ptr<lua::LuaState> plain = make(false);
+  static const std::unique_ptr<lua::LuaState> reachable = make(true);
+  return reachCompiledLoops ? *reachable : *plain;
+}
+
+void CompiledLoop(benchmark::State& s, bool reachCompiledLoops) {
+  lua_State* L = LoopState(reachCompiledLoops).L();
+  double sum = 0;
+  for (auto _ : s) {
+    lua_getglobal(L, "work");
+    lua_pushnumber(L, kLoopSteps);
+    if (lua_pcall(L, 1, 1, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+    sum += lua_tonumber(L, -1);
+    lua_pop(L, 1);
+  }
+  benchmark::DoNotOptimize(sum);
+  s.SetItemsProcessed(s.iterations() * kLoopSteps);
+}
+
+void BM_CompiledLoop_Interruptible(benchmark::State& s) {
+  CompiledLoop(s, true);
+}
+void BM_CompiledLoop_Plain(benchmark::State& s) {
+  CompiledLoop(s, false);
+}
+
+BENCHMARK(BM_CompiledLoop_Interruptible);
+BENCHMARK(BM_CompiledLoop_Plain);
 BENCHMARK(BM_StaticCall_Binding);
 BENCHMARK(BM_StaticCall_Direct);
 BENCHMARK(BM_MemberCall_Binding);
