@@ -76,6 +76,8 @@ class ClientProgramTest : public ::testing::Test {
     WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
     WriteFile(source / "resources/active_config.yaml", kSettings);
     WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 1})");
+    WriteFile(source / "resources/TesselCoreConfig.json",
+              R"({"appId": "programs", "appSecret": "placeholder"})");
     WriteFile(source / "config/Items.json", "[1, 2, 3]");
   }
   static void TearDownTestSuite() { s_source.reset(); }
