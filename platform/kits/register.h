@@ -1,0 +1,16 @@
+// The kits' registration: the store kit's product classes for the scripts,
+// under "Kits.Store" (ProductType, ProductDefinition, ProductMetadata,
+// Product). The kits have no types for the start-up scan.
+//
+//   kits::RegisterLuaApi(state);   // game/lua_binder.cpp, after the engine's
+#pragma once
+
+namespace lua {
+class LuaState;
+}
+
+namespace kits {
+
+void RegisterLuaApi(lua::LuaState& state);
+
+}  // namespace kits
