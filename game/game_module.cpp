@@ -10,6 +10,7 @@
 #include "launch/register_types.h"
 #include "net/register_types.h"
 #include "script/register_lua_api.h"
+#include "services/register.h"
 #include "tessel/register.h"
 
 namespace game {
@@ -43,6 +44,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::RegisterScriptTypes(registry);
   ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
+  ZuFramework::Services::RegisterTypes(registry);
   Zuvanti::Tessel::Core::RegisterTypes(registry);
   RegisterGameModule(registry);
 }

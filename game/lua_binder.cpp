@@ -7,11 +7,13 @@
 
 #include "core/register_lua_api.h"
 #include "engine/lua/register.h"
+#include "kits/register.h"
 #include "launch/asset_package_helper.h"
 #include "launch/launch_lua_api.h"
 #include "lua/lua_state.h"
 #include "net/register_types.h"
 #include "script/register_lua_api.h"
+#include "services/register.h"
 #include "tessel/register.h"
 #include "ui/register.h"
 
@@ -19,12 +21,14 @@ void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
   if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
   engine::RegisterLuaApi(*state);
+  kits::RegisterLuaApi(*state);
   ZuFramework::RegisterLuaApi(*state);
   ZuFramework::RegisterScriptLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
+  ZuFramework::Services::RegisterLuaApi(*state);
   Zuvanti::Tessel::Core::RegisterLuaApi(*state);
 }
 

@@ -2,6 +2,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& AIHelpComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("AIHelpComponent");
+  return *logger;
+}
+
 void AIHelpComponent::Awake() {
   s_instance = this;
   _kitInitialized = true;

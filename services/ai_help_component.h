@@ -12,6 +12,8 @@ class AIHelpComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static AIHelpComponent* Instance() { return s_instance; }
+  // The class logger, tagged "AIHelpComponent" with the framework's prefix tag "Zu".
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void OnDestroy() override;

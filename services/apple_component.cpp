@@ -4,6 +4,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& AppleComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetLogger("AppleComponent");
+  return *logger;
+}
+
 void AppleComponent::Awake() {
   s_instance = this;
   const bool supported = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
@@ -12,7 +17,7 @@ void AppleComponent::Awake() {
   } else {
     SetEnabled(false);
   }
-  Logger()->Info(ZuLogValues{"Is current platform supported:", supported});
+  s_logger().Info(ZuLogValues{"Is current platform supported:", supported});
 }
 
 void AppleComponent::OnDestroy() {

@@ -12,6 +12,8 @@ class AppleComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static AppleComponent* Instance() { return s_instance; }
+  // The class logger, tagged "AppleComponent" without a prefix tag.
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void OnDestroy() override;

@@ -2,6 +2,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& CrashSightComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("CrashSightComponent");
+  return *logger;
+}
+
 void CrashSightComponent::Awake() {
   s_instance = this;
 }

@@ -12,6 +12,8 @@ class CrashSightComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static CrashSightComponent* Instance() { return s_instance; }
+  // The class logger, tagged "CrashSightComponent" with the framework's prefix tag "Zu".
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void Start() override;

@@ -2,6 +2,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& FacebookComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("FacebookComponent");
+  return *logger;
+}
+
 void FacebookComponent::Awake() {
   s_instance = this;
   _kitInitialized = true;

@@ -2,6 +2,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& FirebaseComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("FirebaseComponent");
+  return *logger;
+}
+
 void FirebaseComponent::Awake() {
   s_instance = this;
   _kitInitialized = true;

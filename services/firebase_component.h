@@ -12,6 +12,8 @@ class FirebaseComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static FirebaseComponent* Instance() { return s_instance; }
+  // The class logger, tagged "FirebaseComponent" with the framework's prefix tag "Zu".
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void OnDestroy() override;

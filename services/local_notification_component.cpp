@@ -6,6 +6,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& LocalNotificationComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LocalNotificationComponent");
+  return *logger;
+}
+
 void LocalNotificationComponent::Awake() {
   s_instance = this;
   // The headless platform always has a notification centre.

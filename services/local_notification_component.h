@@ -14,6 +14,8 @@ class LocalNotificationComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static LocalNotificationComponent* Instance() { return s_instance; }
+  // The class logger, tagged "LocalNotificationComponent" with the framework's prefix tag "Zu".
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void OnDestroy() override;

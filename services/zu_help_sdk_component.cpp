@@ -2,6 +2,11 @@
 
 namespace ZuFramework {
 
+IZuLogger& ZuHelpSdkComponent::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ZuHelpSdkComponent");
+  return *logger;
+}
+
 void ZuHelpSdkComponent::Awake() {
   s_instance = this;
 }

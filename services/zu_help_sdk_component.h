@@ -11,6 +11,8 @@ class ZuHelpSdkComponent : public ZuComponent {
  public:
   // The component the engine woke last; null before and once it is destroyed.
   static ZuHelpSdkComponent* Instance() { return s_instance; }
+  // The class logger, tagged "ZuHelpSdkComponent" with the framework's prefix tag "Zu".
+  static IZuLogger& s_logger();
 
   void Awake() override;
   void OnDestroy() override;

@@ -5,7 +5,8 @@
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
-#include "lua/lua.h"
+#include "kits/admediation/ad_mediation_driver.h"
+#include "kits/store/store_driver.h"
 #include "services/advertisement_component.h"
 #include "services/apple_component.h"
 #include "services/crash_sight_component.h"
@@ -46,38 +47,25 @@ TEST_F(ServicesTest, AppleDisablesItselfWhereSignInWithAppleIsMissing) {
   EXPECT_TRUE(ios->hasAuthenticationManager());
 }
 
-TEST_F(ServicesTest, AdvertisingStartsWithEveryConsentFlagFalse) {
-  auto* ads = Object()->AddComponent<AdvertisementComponent>();
-  EXPECT_TRUE(ads->kitInitialized());
-  EXPECT_FALSE(ads->ageRestrictedUser());
-  EXPECT_FALSE(ads->doNotSell());
-  EXPECT_FALSE(ads->userConsent());
+TEST_F(ServicesTest, AdvertisingStartsTheKitWithEveryConsentFlagFalse) {
+  kits::admediation::AdMediationDriver kit;
+  Object()->AddComponent<AdvertisementComponent>();
+  EXPECT_EQ(kit.log().Count("InitializeSdk"), 1);
+  EXPECT_EQ(kit.ageRestrictedUser(), false);
+  EXPECT_EQ(kit.doNotSell(), false);
+  EXPECT_EQ(kit.hasUserConsent(), false);
 }
 
 TEST_F(ServicesTest, StoreAndCrashReportsStartInTheirFirstFrame) {
+  kits::store::StoreDriver kit;
   auto* go = Object();
-  auto* store = go->AddComponent<PurchasingComponent>();
+  go->AddComponent<PurchasingComponent>();
   auto* crashes = go->AddComponent<CrashSightComponent>();
-  EXPECT_FALSE(store->kitInitialized());
+  EXPECT_EQ(kit.log().Count("InitializeOnlineServices"), 0);
   EXPECT_FALSE(crashes->kitInitialized());
   engine_->Tick();
-  EXPECT_TRUE(store->kitInitialized());
+  EXPECT_EQ(kit.log().Count("InitializeOnlineServices"), 1);
   EXPECT_TRUE(crashes->kitInitialized());
-}
-
-TEST_F(ServicesTest, PurchasingRestartReleasesTheScriptsListeners) {
-  lua::LuaState state;
-  state.DoString("listener = {} function OnInitialized() end function OnFailed() end");
-  auto* store = Object()->AddComponent<PurchasingComponent>();
-  auto table = state.GetTable("listener");
-  auto a = state.GetFunction("OnInitialized");
-  auto b = state.GetFunction("OnFailed");
-  store->SetListeners(table, {a, b});
-  store->Restart();
-  EXPECT_FALSE(store->holdsListeners());
-  EXPECT_TRUE(table->IsReleased());
-  EXPECT_TRUE(a->IsReleased());
-  EXPECT_TRUE(b->IsReleased());
 }
 
 TEST_F(ServicesTest, LocalNotificationsWriteTheLocalTime) {

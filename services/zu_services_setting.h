@@ -1,0 +1,37 @@
+// The platform services' settings section "ZuServicesSetting" of the
+// settings document, under the names the services give their settings:
+//
+//   ZuServicesSetting:
+//     AD_UNIT_ID: "<16 lower-case hex digits: the rewarded ad unit>"
+//     SDK_KEY: "<86 base64url characters: the ad-mediation SDK key>"
+//
+// The SDK key is a secret: it is never logged. Read by the components that
+// need it when they are made (AdvertisementComponent).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/zu_fields.h"
+#include "core/zu_settings.h"
+
+namespace ZuFramework {
+
+class ZuServicesSetting : public IZuSetting {
+ public:
+  std::optional<std::string> AD_UNIT_ID;
+  std::optional<std::string> SDK_KEY;
+
+  static auto ZuFields() {
+    return std::make_tuple(ZuFieldOf("AD_UNIT_ID", &ZuServicesSetting::AD_UNIT_ID),
+                           ZuFieldOf("SDK_KEY", &ZuServicesSetting::SDK_KEY));
+  }
+
+  // The section from the framework's container, or none before the start-up
+  // made it (or when the document has no such section).
+  static std::shared_ptr<ZuServicesSetting> TryResolve();
+};
+
+}  // namespace ZuFramework
