@@ -28,6 +28,8 @@
 #include "engine/process.h"
 #include "engine/screen.h"
 #include "fixtures/temp_folder.h"
+#include "kits/admediation/ad_mediation_driver.h"
+#include "kits/store/store_driver.h"
 #include "launch/asset_package_custom_loader.h"
 #include "launch/asset_package_helper.h"
 #include "launch/config_file_loader.h"
@@ -36,6 +38,7 @@
 #include "lua/lua.h"
 #include "script/asset_bundle_setting.h"
 #include "script/lua_manager.h"
+#include "services/advertisement_component.h"
 #include "tween/tween.h"
 #include "ui/safe_area_adaptiver.h"
 
@@ -224,6 +227,9 @@ class LaunchEndToEnd : public ::testing::Test {
   void CallLua(const std::string& chunk) { LuaManager::Instance()->LuaState()->DoString(chunk); }
 
   static inline std::unique_ptr<fixtures::TempFolder> s_root;
+  // The kits answer by themselves, as in the client; each test starts them afresh.
+  kits::store::StoreDriver storeKit_{kits::Answers::Default};
+  kits::admediation::AdMediationDriver adKit_{kits::Answers::Default};
   fixtures::TempFolder data_;
   fs::path content_;
   std::function<void()> scene_;
@@ -268,6 +274,12 @@ TEST_F(LaunchEndToEnd, WakesTheTableInOrderAndRunsTheScriptsAfterTheConfiguratio
   EXPECT_TRUE(tween::Tween::initialized());
   EXPECT_EQ(assetpkg::AssetPackage::downloadRoot(),
             "https://content.test/cdn/moonquay/platform/moonquay_en/AssetBundles/");
+  // The store brought the online services up in its first frame; the ads set
+  // the SDK up when woken, and it reported.
+  EXPECT_EQ(storeKit_.servicesState(), kits::store::ServicesState::Initialized);
+  EXPECT_EQ(adKit_.log().Count("InitializeSdk"), 1);
+  EXPECT_EQ(adKit_.hasUserConsent(), false);
+  EXPECT_TRUE(AdvertisementComponent::Instance()->isInited);
   EXPECT_EQ(capture_->Count(engine::LogType::Error) + capture_->Count(engine::LogType::Exception), 0u);
 }
 

@@ -132,9 +132,12 @@ TEST_F(PurchasingTest, PurchasesAreConfirmedByIdThroughTheSlotOrTheProducts) {
   EXPECT_EQ(kit.log().Count("ConfirmPendingPurchase"), 1);
   EXPECT_EQ(component->processingProduct(), nullptr);
 
+  // A product is one Lua value however it is reached.
+  Lua(R"(note(rawequal(store:GetProduct("gems"), store:GetAllProducts()[1])))");
+  EXPECT_EQ(Trace(), "OnPurchaseSuccess true gems true|true");
   Lua(R"(note(#store:GetAllProducts(), store:GetProduct("coins").definition.type, store:GetProduct(""),
               store:GetProduct("coins").metadata.isoCurrencyCode))");
-  EXPECT_EQ(Trace(), "OnPurchaseSuccess true gems true|2 1 nil USD");
+  EXPECT_EQ(Trace(), "2 1 nil USD");
 }
 
 TEST_F(PurchasingTest, RestoreAnswersAtOnceBeforeInitialisationElseTheFrameAfterTheStore) {
