@@ -1,15 +1,8 @@
 // AdvertisementComponent: rewarded video ads for the scripts through the
-// ad-mediation kit. It initialises the SDK when woken, keeps one rewarded ad
-// loaded (reloading after every show, retrying failed loads after 2, 4, ...
-// 64 s of game time), turns every rewarded-ad event into the custom event
-// "AppLovinAdSDK:" + event name for the scripts, and keeps the revenue of the
-// last paid impression.
+// ad-mediation kit; the SDK's events reach them as "AppLovinAdSDK:<event>".
 //
-//   ZuFramework.LuaFuncManager.Instance:addCustomListener("AppLovinAdSDK:OnRewardedAdHiddenEvent", fn)
 //   local ads = ZuFramework.AdvertisementComponent.Instance
 //   if ads:IsRewardedVideoReady() then ads:ShowRewardedVideo() end
-//
-// Main thread.
 #pragma once
 
 #include <functional>

@@ -1,18 +1,9 @@
-// PurchasingComponent: in-app purchases for the scripts through the store kit.
-// The scripts hand it one table of handlers, the product list, purchases to
-// start and purchases to confirm once granted; every store report reaches the
-// handler table method-style (handler(table, ...)). The host grants nothing
-// and checks no receipt. Before the store, it brings up the online-services
-// core, which the store needs (at its start, retried every 2 s of game time).
+// PurchasingComponent: in-app purchases for the scripts through the store kit;
+// every store report reaches the scripts' handler table method-style.
 //
-//   local store = ZuFramework.PurchasingComponent.Instance
-//   store:AddLuaListener(handlers)     -- OnInitialized, OnInitializeFailed, OnPurchaseSuccess, ...
+//   store:AddLuaListener(handlers)                -- OnInitialized, OnPurchaseSuccess, ...
 //   store:Initialize({ Kits.Store.ProductDefinition("gems_100") })
-//   store:InitiatePurchase("gems_100") -- later handlers:OnPurchaseSuccess(product)
-//   store:ConfirmPendingPurchase("gems_100")
-//
-// Main thread, except the store's answer to a restore, which comes back
-// through ThreadLoom's main-thread queue.
+//   store:ConfirmPendingPurchase("gems_100")      -- once the scripts granted it
 #pragma once
 
 #include <memory>

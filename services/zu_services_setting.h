@@ -1,12 +1,9 @@
-// The platform services' settings section "ZuServicesSetting" of the
-// settings document, under the names the services give their settings:
+// The services' settings section "ZuServicesSetting" (the SDK key is a
+// secret: never logged):
 //
 //   ZuServicesSetting:
-//     AD_UNIT_ID: "<16 lower-case hex digits: the rewarded ad unit>"
-//     SDK_KEY: "<86 base64url characters: the ad-mediation SDK key>"
-//
-// The SDK key is a secret: it is never logged. Read by the components that
-// need it when they are made (AdvertisementComponent).
+//     AD_UNIT_ID: "<16 lower-case hex digits>"
+//     SDK_KEY: "<86 base64url characters>"
 #pragma once
 
 #include <memory>

@@ -1,11 +1,7 @@
-// How a kit stand-in answers, and where a driver fires a kit's callback.
+// How a kit stand-in answers (Answers) and where a driver fires a kit's
+// callback (Delivery): at once, in the next frame, or from another thread.
 //
 //   kits::Deliver(kits::Delivery::NextFrame, [=] { listener->OnInitialized(...); });
-//   driver.FireInitialized(kits::Delivery::OtherThread);   // a driver's fire takes one
-//
-// Answers::Default: the stand-in answers every call by itself, successfully, a
-// frame later (what a client run without a driver sees). Answers::Held: it only
-// records the call and keeps what it needs to answer; the driver fires.
 #pragma once
 
 #include <functional>

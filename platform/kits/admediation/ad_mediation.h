@@ -1,15 +1,8 @@
-// The ad-mediation kit: rewarded video ads from several ad networks behind one
-// SDK. A client sets its SDK key, initialises the SDK, loads a rewarded ad
-// for an ad unit, asks whether it is ready and shows it; the SDK reports
-// through the events of AdMediationEvents.
+// The ad-mediation kit: rewarded video ads from several networks behind one
+// SDK; it reports through AdMediationEvents. Main thread.
 //
-//   auto& ads = kits::admediation::AdMediation();
-//   ads.events().rewarded.loaded.Add([](const std::string& unit, const AdInfo& info) { ... });
-//   ads.SetSdkKey(key);
-//   ads.InitializeSdk();
-//   ads.LoadRewardedAd(unitId);
-//
-// Every call and every event is the main thread's.
+//   kits::admediation::AdMediation().events().rewarded.loaded.Add(onLoaded);
+//   kits::admediation::AdMediation().LoadRewardedAd(unitId);
 #pragma once
 
 #include <optional>

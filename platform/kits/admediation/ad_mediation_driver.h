@@ -1,29 +1,21 @@
-// AdMediationDriver: a test's hold on the ad-mediation kit. While it lives the
-// stand-in answers nothing by itself (unless made with Answers::Default); the
-// test reads what the kit was asked and which flags it holds, and fires the
-// SDK's events, at once, a frame later or from another thread.
+// AdMediationDriver: a test's hold on the ad-mediation kit: it reads what the
+// kit was asked and the flags it holds, and fires the SDK's events.
 //
-//   kits::admediation::AdMediationDriver ads;             // resets the stand-in
-//   ... the client initialises the SDK and asks for a load ...
-//   ads.FireSdkInitialized();
+//   kits::admediation::AdMediationDriver ads;   // held answers; resets the stand-in
 //   ads.FireRewardedLoadFailed(unit, {-1, "no fill"}, kits::Delivery::NextFrame);
-//   EXPECT_EQ(ads.log().Count("LoadRewardedAd"), 1);
-//
-// Call names in the log: "SetSdkKey" (key), "InitializeSdk" (unit ids),
-// "SetVerboseLogging", "SetIsAgeRestrictedUser", "SetDoNotSell",
-// "SetHasUserConsent" ("true"/"false"), "SetUserId" (id),
-// "ShowMediationDebugger", "LoadRewardedAd" (unit), "ShowRewardedAd" (unit,
-// placement, custom data; "" for none). Queries are not logged. One driver at
-// a time; its end resets the stand-in again.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kits/admediation/local_ad_mediation.h"
 
 namespace kits::admediation {
 
+// One driver at a time; made and ended, it resets the stand-in (its event
+// handlers too: make the driver before the components). While it lives the
+// stand-in answers nothing by itself unless made with Answers::Default.
 class AdMediationDriver {
  public:
   explicit AdMediationDriver(Answers answers = Answers::Held);
@@ -31,6 +23,11 @@ class AdMediationDriver {
   AdMediationDriver(const AdMediationDriver&) = delete;
   AdMediationDriver& operator=(const AdMediationDriver&) = delete;
 
+  // Call names: "SetSdkKey" (key), "InitializeSdk" (unit ids),
+  // "SetVerboseLogging", "SetIsAgeRestrictedUser", "SetDoNotSell",
+  // "SetHasUserConsent" ("true"/"false"), "SetUserId" (id),
+  // "ShowMediationDebugger", "LoadRewardedAd" (unit), "ShowRewardedAd" (unit,
+  // placement, custom data; "" for none). Queries are not logged.
   const KitCallLog& log() const { return LocalAdMediation::Instance().log(); }
 
   // The flags the SDK holds; none until set.

@@ -1,9 +1,6 @@
 // The local stand-in of the ad-mediation kit, the process-wide kit of this
-// build. Without a driver it answers by itself a frame later: the SDK
-// initialises (country code "US"), a load succeeds (network "LocalNetwork"),
-// a show of a ready ad is displayed, pays 0.01, rewards 1 "coin" and is
-// hidden; a show with no ad ready fails to display. kits::admediation::
-// AdMediationDriver holds and fires its answers in tests.
+// build; without a driver it answers a frame later (docs/kits.md lists the
+// made-up answers).
 //
 //   kits::admediation::LocalAdMediation::Instance().ResetForTests();   // what a driver does for you
 #pragma once

@@ -1,10 +1,6 @@
-// The local stand-ins of the store kit and of the online-services core, the
-// process-wide kits of this build. Without a driver they answer every call by
-// themselves a frame later, successfully: the core comes up, the store
-// initialises with every configured product (made-up prices), a purchase
-// goes through (receipt and transaction id set) and stays pending until it
-// is confirmed, a restore succeeds. kits::store::StoreDriver holds and fires
-// their answers in tests.
+// The local stand-ins of the store kit and the online-services core, the
+// process-wide kits of this build; without a driver they answer every call
+// a frame later, successfully (docs/kits.md lists the made-up answers).
 //
 //   kits::store::LocalStore::Instance().ResetForTests();   // what a driver does for you
 #pragma once

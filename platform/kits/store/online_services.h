@@ -1,12 +1,8 @@
-// The engine's online-services core, which the store kit needs up before it
-// starts. Its start is asynchronous and may fail; a failed start leaves the
-// core not initialised, so it can be started again.
+// The engine's online-services core, which the store needs up first. Its
+// start is asynchronous and may fail (the core is then not initialised).
 //
-//   auto& core = kits::store::OnlineServices();
-//   if (core.state() == kits::store::ServicesState::Uninitialized)
-//     co_await core.InitializeAsync(kits::store::InitializationOptions().SetEnvironmentName("production"));
-//
-// Main thread.
+//   co_await kits::store::OnlineServices().InitializeAsync(
+//       kits::store::InitializationOptions().SetEnvironmentName("production"));
 #pragma once
 
 #include <string>

@@ -1,19 +1,9 @@
-// StoreDriver: a test's hold on the store kit and the online-services core.
-// While it lives the stand-ins answer nothing by themselves (unless made with
-// Answers::Default); the test reads what they were asked and fires their
-// answers, at once, a frame later or from another thread.
+// StoreDriver: a test's hold on the store kit and the online-services core:
+// it reads what they were asked and fires their answers (docs/kits.md).
 //
-//   kits::store::StoreDriver store;                        // resets both stand-ins
-//   store.CompleteServicesStart();
-//   ... the client calls Initialize ...
+//   kits::store::StoreDriver store;       // held answers; resets both stand-ins
 //   store.FireInitialized();
 //   store.FirePurchase("gems_100", kits::Delivery::NextFrame);
-//   EXPECT_EQ(store.log().Count("ConfirmPendingPurchase"), 1);
-//
-// Call names in the log: "InitializeOnlineServices" (environment name),
-// "Initialize" (dialog mode, then the product ids), "InitiatePurchase" (id),
-// "ConfirmPendingPurchase" (id), "RestoreTransactions" ("Apple" or
-// "GooglePlay"). One driver at a time; its end resets both stand-ins again.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +17,8 @@
 
 namespace kits::store {
 
+// One driver at a time; made and ended, it resets both stand-ins. While it
+// lives they answer nothing by themselves unless made with Answers::Default.
 class StoreDriver {
  public:
   explicit StoreDriver(Answers answers = Answers::Held);
@@ -34,6 +26,9 @@ class StoreDriver {
   StoreDriver(const StoreDriver&) = delete;
   StoreDriver& operator=(const StoreDriver&) = delete;
 
+  // Call names: "InitializeOnlineServices" (environment name), "Initialize"
+  // (dialog mode, then the product ids), "InitiatePurchase" (id),
+  // "ConfirmPendingPurchase" (id), "RestoreTransactions" ("Apple" or "GooglePlay").
   const KitCallLog& log() const { return LocalStore::Instance().log(); }
 
   // The online-services core. Completing or failing needs a start that has

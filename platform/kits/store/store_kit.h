@@ -1,17 +1,9 @@
-// The store kit: in-app purchases through the platform's store. A client
-// builds a configuration from the standard purchasing module, adds its
-// products and starts the store with a listener; the listener then gets the
-// controller (purchases, confirmations) and the per-store extensions
-// (restoring earlier transactions).
+// The store kit: a configuration from the standard module, products, and a
+// listener that gets the controller and the per-store extensions. Main thread,
+// except a restore's answer, which may come on any thread.
 //
-//   auto& store = kits::store::Store();
-//   auto config = kits::store::StoreConfiguration::Create(store.StandardPurchasingModule());
-//   config.AddProduct({"gems_100", kits::store::ProductType::Consumable});
-//   store.Initialize(listener, std::move(config));   // later: listener->OnInitialized(controller,
-//   extensions)
-//
-// Every call and every listener call is the main thread's, except a restore's
-// answer, which may come on any thread.
+//   auto config = kits::store::StoreConfiguration::Create(kits::store::Store().StandardPurchasingModule());
+//   kits::store::Store().Initialize(listener, std::move(config.AddProduct(gems)));
 #pragma once
 
 #include <functional>

@@ -1,11 +1,8 @@
-// The store kit's products and codes: what a product is defined as, what the
-// store says about it, and the reasons the store gives for a failure.
+// The store kit's products and codes; the failure codes are the numbers the
+// scripts see.
 //
 //   kits::store::ProductDefinition gems("gems_100", kits::store::ProductType::Consumable);
-//   std::shared_ptr<kits::store::Product> p = controller->products().WithID("gems_100");
-//   if (p && p->hasReceipt()) Grant(p->definition.id, p->receipt);
-//
-// The failure codes are the numbers the scripts see.
+//   if (auto p = controller->products().WithID("gems_100"); p && p->hasReceipt()) Grant(*p);
 #pragma once
 
 #include <memory>
