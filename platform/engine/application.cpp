@@ -90,6 +90,18 @@ std::string_view ToString(SystemLanguage language) {
   return i < std::size(kNames) ? kNames[i] : "Unknown";
 }
 
+std::string_view ToString(NetworkReachability reachability) {
+  switch (reachability) {
+    case NetworkReachability::NotReachable:
+      return "NotReachable";
+    case NetworkReachability::ReachableViaCarrierDataNetwork:
+      return "ReachableViaCarrierDataNetwork";
+    case NetworkReachability::ReachableViaLocalAreaNetwork:
+      return "ReachableViaLocalAreaNetwork";
+  }
+  return "Unknown";
+}
+
 std::filesystem::path Application::persistentDataPath() {
   if (auto set = WithSettings([](Settings& s) { return s.persistentDataPath; })) return *set;
   Engine* e = Engine::Current();

@@ -69,6 +69,10 @@ enum class NetworkReachability {
   ReachableViaLocalAreaNetwork,
 };
 
+// The enumerator's name ("ReachableViaCarrierDataNetwork"); "Unknown" for a
+// value outside the enumeration.
+std::string_view ToString(NetworkReachability reachability);
+
 class Application {
  public:
   // ---- Folders

@@ -59,15 +59,7 @@ void EnumTable(lua::LuaState& state, const char* path, E last, std::string_view 
 }
 
 std::string_view ReachabilityName(NetworkReachability r) {
-  switch (r) {
-    case NetworkReachability::NotReachable:
-      return "NotReachable";
-    case NetworkReachability::ReachableViaCarrierDataNetwork:
-      return "ReachableViaCarrierDataNetwork";
-    case NetworkReachability::ReachableViaLocalAreaNetwork:
-      return "ReachableViaLocalAreaNetwork";
-  }
-  return "Unknown";
+  return ToString(r);
 }
 
 std::string_view PlatformName(RuntimePlatform p) {

@@ -69,6 +69,10 @@ TEST_F(ApplicationTest, BuildAndDeviceValuesHaveDefaultsAndCanBeSet) {
   EXPECT_EQ(Application::identifier(), "com.example.game");
   EXPECT_EQ(engine::ToString(Application::systemLanguage()), "Korean");
   EXPECT_EQ(Application::internetReachability(), engine::NetworkReachability::NotReachable);
+  EXPECT_EQ(engine::ToString(Application::internetReachability()), "NotReachable");
+  EXPECT_EQ(engine::ToString(engine::NetworkReachability::ReachableViaCarrierDataNetwork),
+            "ReachableViaCarrierDataNetwork");
+  EXPECT_EQ(engine::ToString(static_cast<engine::NetworkReachability>(7)), "Unknown");
 }
 
 TEST_F(ApplicationTest, EventsAndQuitReachTheCurrentEngine) {
