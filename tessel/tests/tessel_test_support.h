@@ -21,12 +21,14 @@
 #include "tessel/tessel_core_config.h"
 #include "tessel/tessel_plugin_mgr.h"
 #include "tessel/zu_logger.h"
+#include "tessel/zu_network_watcher.h"
 #include "tessel/zu_run_action_throttle_queue.h"
 #include "tessel/zu_time_utils.h"
 
 namespace Zuvanti::Tessel::Core::testing {
 
 inline void ResetKit() {
+  ZuNetworkWatcher::ResetForTests();
   TesselContext::ResetForTests();
   AsyncUtils::ResetForTests();
   TesselCoreConfig::ResetForTests();
