@@ -23,11 +23,13 @@
 #include "tessel/zu_logger.h"
 #include "tessel/zu_network_watcher.h"
 #include "tessel/zu_run_action_throttle_queue.h"
+#include "tessel/zu_thread_monitor.h"
 #include "tessel/zu_time_utils.h"
 
 namespace Zuvanti::Tessel::Core::testing {
 
 inline void ResetKit() {
+  ZuThreadMonitor::ResetForTests();
   ZuNetworkWatcher::ResetForTests();
   TesselContext::ResetForTests();
   AsyncUtils::ResetForTests();
