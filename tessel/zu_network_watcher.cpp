@@ -25,10 +25,21 @@ std::string NameOf(engine::NetworkReachability reachability) {
 
 // ---- ZuReachabilityChangeEvent
 
+// libstdc++ 12's std::atomic<std::shared_ptr>::load gives back its internal
+// lock with a relaxed store, so by the memory model its read of the pointer
+// is not ordered before the next exchange's write (ThreadSanitizer reports
+// it). A compare-and-exchange that fails reads the same value and gives the
+// lock back in order; the list is never null, so this one always fails.
+std::shared_ptr<const ZuReachabilityChangeEvent::Handlers> ZuReachabilityChangeEvent::Snapshot() const {
+  std::shared_ptr<const Handlers> seen;
+  handlers_.compare_exchange_strong(seen, std::shared_ptr<const Handlers>());
+  return seen;
+}
+
 engine::EventToken ZuReachabilityChangeEvent::Add(OnNetworkReachabilityChange handler) {
   if (!handler) return 0;
   const engine::EventToken token = lastToken_.fetch_add(1) + 1;
-  std::shared_ptr<const Handlers> seen = handlers_.load();
+  std::shared_ptr<const Handlers> seen = Snapshot();
   std::shared_ptr<const Handlers> next;
   do {
     auto copy = std::make_shared<Handlers>(*seen);
@@ -39,7 +50,7 @@ engine::EventToken ZuReachabilityChangeEvent::Add(OnNetworkReachabilityChange ha
 }
 
 bool ZuReachabilityChangeEvent::Remove(engine::EventToken token) {
-  std::shared_ptr<const Handlers> seen = handlers_.load();
+  std::shared_ptr<const Handlers> seen = Snapshot();
   for (;;) {
     auto copy = std::make_shared<Handlers>(*seen);
     if (std::erase_if(*copy, [token](const Entry& e) { return e.token == token; }) == 0) return false;
@@ -49,11 +60,11 @@ bool ZuReachabilityChangeEvent::Remove(engine::EventToken token) {
 }
 
 std::size_t ZuReachabilityChangeEvent::Count() const {
-  return handlers_.load()->size();
+  return Snapshot()->size();
 }
 
 void ZuReachabilityChangeEvent::Invoke(engine::NetworkReachability reachability) const {
-  const std::shared_ptr<const Handlers> snapshot = handlers_.load();
+  const std::shared_ptr<const Handlers> snapshot = Snapshot();
   for (const Entry& entry : *snapshot) entry.handler(reachability);
 }
 

@@ -56,7 +56,10 @@ class ZuReachabilityChangeEvent {
   };
   using Handlers = std::vector<Entry>;
 
-  std::atomic<std::shared_ptr<const Handlers>> handlers_{std::make_shared<const Handlers>()};
+  std::shared_ptr<const Handlers> Snapshot() const;
+
+  // Never null. Mutable: Snapshot reads it with a compare-and-exchange.
+  mutable std::atomic<std::shared_ptr<const Handlers>> handlers_{std::make_shared<const Handlers>()};
   std::atomic<engine::EventToken> lastToken_{0};
 };
 
