@@ -1,5 +1,6 @@
 # Engine services: preferences, resources, application state, screen and
-# system info, the Android Java-bridge stand-in and process spawning.
+# system info, the Android Java-bridge stand-in, process spawning and the
+# local date and time.
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(zu_engine PUBLIC nlohmann_json::nlohmann_json)  # settings assets (resources.h)
 
@@ -13,9 +14,11 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/java_bridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/java_host_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_clock.cpp
 )
 
-foreach(services_test IN ITEMS preferences resources application screen system_info java_bridge process)
+foreach(services_test IN ITEMS preferences resources application screen system_info java_bridge process
+    local_clock)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp)
     zu_add_test(engine_${services_test}_test
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp
