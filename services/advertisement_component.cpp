@@ -15,11 +15,6 @@ namespace ads = kits::admediation;
 
 namespace {
 
-std::string SettingOf(std::optional<std::string> ZuServicesSetting::*member) {
-  auto setting = ZuServicesSetting::TryResolve();
-  return setting ? ((*setting).*member).value_or("") : std::string();
-}
-
 // Adds fn to the event and keeps how to take it off again.
 template <class... A, class F>
 void Attach(engine::Event<A...>& event, F fn, std::vector<std::function<void()>>& removers) {
@@ -29,7 +24,8 @@ void Attach(engine::Event<A...>& event, F fn, std::vector<std::function<void()>>
 
 }  // namespace
 
-AdvertisementComponent::AdvertisementComponent() : AD_UNIT_ID(SettingOf(&ZuServicesSetting::AD_UNIT_ID)) {}
+AdvertisementComponent::AdvertisementComponent()
+    : AD_UNIT_ID(ZuServicesSetting::ValueOf(&ZuServicesSetting::AD_UNIT_ID)) {}
 
 IZuLogger& AdvertisementComponent::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("AdvertisementComponent");
@@ -75,7 +71,7 @@ void AdvertisementComponent::InitAdvertisementSDK() {
   Attach(
       sdk.events().sdkInitialized, [this](const ads::SdkConfiguration& c) { OnSdkInitializedEvent(c); },
       removeHandlers_);
-  sdk.SetSdkKey(SettingOf(&ZuServicesSetting::SDK_KEY));
+  sdk.SetSdkKey(ZuServicesSetting::ValueOf(&ZuServicesSetting::SDK_KEY));
   sdk.InitializeSdk();
   sdk.SetVerboseLogging(true);
   AddHandlers();

@@ -1,8 +1,12 @@
-// CrashSightComponent: crash reports, a component of the launch table. It initialises crash reporting when
-// the engine starts it.
+// CrashSightComponent: crash reports through the crash-report kit, set up on
+// the component's first frame (debug mode outside release builds, language,
+// version, the reported user, automatic reports of error lines). The scripts
+// change the reported user, which is kept for the next runs.
 //
-//   CrashSightComponent* component = CrashSightComponent::Instance();   // set when the engine wakes it
+//   ZuFramework.CrashSightComponent.Instance:SetUserID("42")
 #pragma once
+
+#include <string>
 
 #include "core/zu_component.h"
 
@@ -10,21 +14,28 @@ namespace ZuFramework {
 
 class CrashSightComponent : public ZuComponent {
  public:
+  // The engine preference holding the reported user id.
+  static constexpr const char* CrashSightUserIDKey = "CrashSight.UserID";
+
   // The component the engine woke last; null before and once it is destroyed.
   static CrashSightComponent* Instance() { return s_instance; }
   // The class logger, tagged "CrashSightComponent" with the framework's prefix tag "Zu".
   static IZuLogger& s_logger();
 
   void Awake() override;
+  // Sets the kit up (the settings' Android id and address).
   void Start() override;
   void OnDestroy() override;
-  // The kit was initialised (a local stand-in until the kit layer exists).
-  bool kitInitialized() const { return _kitInitialized; }
+
+  // The script members. An empty uid is only logged; otherwise the kit
+  // reports it at once and the preference keeps it for the next starts.
+  void SetUserID(const std::string& uid);
+  // The kit raises a crash on its native side, to check the report pipeline.
+  void TestJavaCrash();
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  bool _kitInitialized = false;
   static inline CrashSightComponent* s_instance = nullptr;
 };
 

@@ -1,7 +1,6 @@
 // The platform services' registration: their types in the framework module
 // for the start-up scan (the components called by method name, the settings
-// section ZuServicesSetting), and PurchasingComponent and
-// AdvertisementComponent for the scripts.
+// section ZuServicesSetting), and the service components for the scripts.
 //
 //   ZuFramework::Services::RegisterTypes(registry);   // game/game_module.cpp, after the game-server
 //   connection ZuFramework::Services::RegisterLuaApi(state);     // game/lua_binder.cpp

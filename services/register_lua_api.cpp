@@ -1,9 +1,14 @@
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lua/class_builder.h"
 #include "lua/lua_state.h"
 #include "services/advertisement_component.h"
+#include "services/ai_help_component.h"
+#include "services/crash_sight_component.h"
+#include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
 #include "services/register.h"
 
@@ -57,11 +62,57 @@ void RegisterAdvertisement(lua::LuaState& state) {
       .Method("GetAdPrecision", [](C& c) { return c.GetAdPrecision(); });
 }
 
+void RegisterLocalNotification(lua::LuaState& state) {
+  using C = LocalNotificationComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.LocalNotificationComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("AddNotification",
+              [](C& c, const std::string& name, const std::string& title, const std::string& message,
+                 int delaySeconds, engine::Color titleColor, std::optional<std::string> stringData) {
+                c.AddNotification(name, title, message, delaySeconds, titleColor, std::move(stringData));
+              })
+      .Method("RemoveNotification", [](C& c, const std::string& name) { c.RemoveNotification(name); })
+      .Method("RemoveAllNotification", [](C& c) { c.RemoveAllNotification(); })
+      .Method("GetLastNotification", [](C& c) { return c.GetLastNotification(); })
+      .Method("IsAuthorizationAlertShowed", [](C& c) { return c.IsAuthorizationAlertShowed(); })
+      .Method("RequestAuthorizationDialog",
+              [](C& c, lua::LuaFunctionPtr onEnd) { c.RequestAuthorizationDialog(std::move(onEnd)); });
+}
+
+void RegisterCrashSight(lua::LuaState& state) {
+  using C = CrashSightComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.CrashSightComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("SetUserID", [](C& c, std::optional<std::string> uid) { c.SetUserID(uid.value_or("")); })
+      .Method("TestJavaCrash", [](C& c) { c.TestJavaCrash(); });
+}
+
+void RegisterAIHelp(lua::LuaState& state) {
+  using C = AIHelpComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.AIHelpComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("GetIsIntSucc", [](C& c) { return c.GetIsIntSucc(); })
+      .Method("OnAIHelpInitializedCallback",
+              [](C&, bool isSuccess, const std::string& message) {
+                C::OnAIHelpInitializedCallback(isSuccess, message);
+              })
+      .Method("SetPlayerInfo",
+              [](C& c, const std::string& uid, const std::string& uName, const std::string& tags,
+                 const std::string& json) { c.SetPlayerInfo(uid, uName, tags, json); })
+      .Method("ShowAIHelp", [](C& c, const std::string& entranceId) { c.ShowAIHelp(entranceId); });
+}
+
 }  // namespace
 
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterPurchasing(state);
   RegisterAdvertisement(state);
+  RegisterLocalNotification(state);
+  RegisterCrashSight(state);
+  RegisterAIHelp(state);
 }
 
 }  // namespace ZuFramework::Services

@@ -13,4 +13,9 @@ std::shared_ptr<ZuServicesSetting> ZuServicesSetting::TryResolve() {
   }
 }
 
+std::string ZuServicesSetting::ValueOf(std::optional<std::string> ZuServicesSetting::*member) {
+  auto setting = TryResolve();
+  return setting ? ((*setting).*member).value_or("") : std::string();
+}
+
 }  // namespace ZuFramework

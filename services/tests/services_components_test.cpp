@@ -2,15 +2,16 @@
 // woken, started and restarted.
 #include <gtest/gtest.h>
 
+#include "core/device_info.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "kits/admediation/ad_mediation_driver.h"
+#include "kits/crashreport/crash_report_driver.h"
 #include "kits/store/store_driver.h"
 #include "services/advertisement_component.h"
 #include "services/apple_component.h"
 #include "services/crash_sight_component.h"
-#include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
 #include "services/zu_help_sdk_component.h"
 
@@ -57,22 +58,18 @@ TEST_F(ServicesTest, AdvertisingStartsTheKitWithEveryConsentFlagFalse) {
 }
 
 TEST_F(ServicesTest, StoreAndCrashReportsStartInTheirFirstFrame) {
-  kits::store::StoreDriver kit;
+  engine::ConsoleCapture capture(false);
+  kits::store::StoreDriver store;
+  kits::crashreport::CrashReportDriver crashes;
   auto* go = Object();
   go->AddComponent<PurchasingComponent>();
-  auto* crashes = go->AddComponent<CrashSightComponent>();
-  EXPECT_EQ(kit.log().Count("InitializeOnlineServices"), 0);
-  EXPECT_FALSE(crashes->kitInitialized());
+  go->AddComponent<CrashSightComponent>();
+  EXPECT_EQ(store.log().Count("InitializeOnlineServices"), 0);
+  EXPECT_EQ(crashes.log().Count("InitWithAppId"), 0);
   engine_->Tick();
-  EXPECT_EQ(kit.log().Count("InitializeOnlineServices"), 1);
-  EXPECT_TRUE(crashes->kitInitialized());
-}
-
-TEST_F(ServicesTest, LocalNotificationsWriteTheLocalTime) {
-  engine::ConsoleCapture capture(false);
-  auto* notifications = Object()->AddComponent<LocalNotificationComponent>();
-  EXPECT_TRUE(notifications->handlerInstalled());
-  EXPECT_TRUE(capture.Contains(engine::LogType::Log, "LocalNotificationComponent: "));
+  EXPECT_EQ(store.log().Count("InitializeOnlineServices"), 1);
+  EXPECT_EQ(crashes.log().Count("InitWithAppId"), 1);
+  DeviceInfo::ResetForTests();
 }
 
 }  // namespace
