@@ -35,7 +35,8 @@ class MobileNotificationsDriver {
 
   // The notification the application was opened from (none: opened otherwise).
   void SetOpenedFrom(std::optional<NotificationIntentData> intent) { kit().lastIntent_ = std::move(intent); }
-  // A notification arrives while the application runs.
+  // A notification arrives while the application runs (the kit's event is
+  // a main-thread one: Now or NextFrame).
   void FireNotificationReceived(NotificationIntentData intent, Delivery delivery = Delivery::Now);
 
  private:
