@@ -14,6 +14,7 @@
 #include "engine/local_work.h"
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
+#include "tasks/thread_pool.h"
 
 namespace engine {
 
@@ -347,10 +348,24 @@ void Engine::RunFor(double seconds) {
 }
 
 bool Engine::TickUntil(const std::function<bool()>& condition, double realTimeCapSeconds) {
+  return TickWhileWaiting(condition, realTimeCapSeconds, true, false);
+}
+
+bool Engine::SettleUntil(const std::function<bool()>& condition, double realTimeCapSeconds) {
+  auto settled = [&condition] {
+    // The pool first: what its finished items posted is in the queue by then.
+    return tasks::ThreadPool::Instance().PendingWork() == 0 && tasks::MainLoop::Main().PostedCount() == 0 &&
+           condition();
+  };
+  return TickWhileWaiting(settled, realTimeCapSeconds, false, true);
+}
+
+bool Engine::TickWhileWaiting(const std::function<bool()>& done, double realTimeCapSeconds, bool advance,
+                              bool tickFirst) {
   const double step = 1.0 / options_.fps;
   const double start = WallSeconds();
   double last = start;
-  if (condition()) return true;
+  if (!tickFirst && done()) return true;
   g_tickUntilWaiting.fetch_add(1);
   struct Leave {
     ~Leave() { g_tickUntilWaiting.fetch_sub(1); }
@@ -361,6 +376,10 @@ bool Engine::TickUntil(const std::function<bool()>& condition, double realTimeCa
   {
     std::lock_guard lock(g_wakeMutex);
     seen = g_posts;
+  }
+  if (tickFirst) {
+    Tick(advance ? step : 0.0);
+    if (done()) return true;
   }
   while (!hasQuit_) {
     double now = WallSeconds();
@@ -373,12 +392,12 @@ bool Engine::TickUntil(const std::function<bool()>& condition, double realTimeCa
       seen = g_posts;
     }
     now = WallSeconds();
-    double dt = std::min(now - last, step);
+    double dt = advance ? std::min(now - last, step) : 0.0;
     last = now;
     Tick(dt);
-    if (condition()) return true;
+    if (done()) return true;
   }
-  return condition();
+  return done();
 }
 
 void Engine::Quit() {

@@ -161,6 +161,13 @@ class Engine {
   // advances game time by the wall time since the last one, capped at 1/fps,
   // so game time never runs ahead of real time. Returns condition()'s last value.
   bool TickUntil(const std::function<bool()>& condition, double realTimeCapSeconds);
+  // For exact waits on the virtual clock while real input/output runs: ticks
+  // frames that advance no time until condition() is true, nothing is posted
+  // to the main loop and the thread pool has no work queued or running (or
+  // realTimeCapSeconds of wall time have passed). Between frames it waits like
+  // TickUntil. At least one frame runs. On a wall clock the frames take the
+  // wall time since the last one, as always. Returns whether it settled.
+  bool SettleUntil(const std::function<bool()>& condition, double realTimeCapSeconds);
   bool inFrame() const { return inFrame_; }
 
   // Asks the application to quit: at the end of the current frame (at once
@@ -233,6 +240,9 @@ class Engine {
   friend class detail::TreeBuilder;
 
   void AdvanceClock(double dt);
+  // TickUntil's loop; `advance` false keeps the virtual clock where it is.
+  bool TickWhileWaiting(const std::function<bool()>& done, double realTimeCapSeconds, bool advance,
+                        bool tickFirst);
   void RunFrame();
   void RunFixedSteps();
   void FinishQuit();

@@ -19,12 +19,25 @@ namespace netio {
 
 namespace {
 
+// Sends whose completion has not run yet (see InFlightCount).
+std::atomic<std::size_t> g_unfinishedCalls{0};
+
 // One Send: what was asked, who waits, and whether it has ended.
 struct Call {
+  Call() { g_unfinishedCalls.fetch_add(1); }
+  // A completion dropped unrun (the main loop reset) counts as run.
+  ~Call() { CountDelivered(); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  void CountDelivered() {
+    if (!delivered.exchange(true)) g_unfinishedCalls.fetch_sub(1);
+  }
+
   HttpRequest request;
   HttpCallback onFinished;
   tasks::CompletionSource<HttpResult> done;
   std::atomic<bool> finished{false};
+  std::atomic<bool> delivered{false};
 };
 
 struct GlobalState {
@@ -40,6 +53,10 @@ GlobalState& Global() {
 
 // Runs the caller's completion on the main thread, then completes the task.
 void Deliver(const std::shared_ptr<Call>& call, const HttpResult& result) {
+  struct CountOnExit {
+    Call& call;
+    ~CountOnExit() { call.CountDelivered(); }
+  } count{*call};
   try {
     if (call->onFinished) call->onFinished(call->request, result);
   } catch (...) {
@@ -216,6 +233,10 @@ void HttpClient::GlobalShutdown() {
     Finish(call, HttpResult::Failure(NoResponse::ShutDown, "The HTTP client was shut down"));
     engine::CurlWorker::Instance().Post([call] { engine::CurlWorker::Instance().Cancel(call.get()); });
   }
+}
+
+std::size_t HttpClient::InFlightCount() {
+  return g_unfinishedCalls.load();
 }
 
 bool HttpClient::IsSetUp() {

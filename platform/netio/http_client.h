@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "netio/http_request.h"
@@ -40,6 +41,10 @@ class HttpClient {
   // releases what GlobalSetup prepared; nothing when it is not set up.
   static void GlobalShutdown();
   static bool IsSetUp();
+  // Sends whose completion (onFinished, then the task) has not run yet on
+  // the main thread; a completion the main loop dropped unrun counts as run.
+  // Tests on the virtual clock wait for zero before they let time pass.
+  static std::size_t InFlightCount();
 
   // Sends the request. `onFinished` (may be empty) runs on the main thread
   // when the request has ended, in the main loop's next drain of posted work

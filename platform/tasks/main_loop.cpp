@@ -64,7 +64,7 @@ struct MainLoop::Impl {
     std::coroutine_handle<> resume;
     bool destroyOnReset = false;
   };
-  std::mutex postedMutex;
+  mutable std::mutex postedMutex;
   std::vector<Posted> posted;
   std::atomic<WakeFunction> wake{nullptr};
 
@@ -138,6 +138,11 @@ FrameTime MainLoop::Now() const {
 
 std::int64_t MainLoop::FrameNumber() const {
   return impl_->frameNumber.load();
+}
+
+std::size_t MainLoop::PostedCount() const {
+  std::lock_guard lock(impl_->postedMutex);
+  return impl_->posted.size();
 }
 
 void MainLoop::DrainPosted() {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -99,6 +100,8 @@ class MainLoop {
   void DrainPosted();
   // Frames begun so far (DrainPosted calls); any thread.
   std::int64_t FrameNumber() const;
+  // Actions and resumptions waiting for the next DrainPosted; any thread.
+  std::size_t PostedCount() const;
   void RunPoint(FramePoint point);
 
   // Drops everything queued and waiting; for tests. Main thread. Waiting

@@ -44,6 +44,7 @@ void ThreadPool::Enqueue(std::function<void()> work) {
     std::lock_guard lock(queueMutex_);
     if (stopping_) return;
     queue_.push_back(std::move(work));
+    pending_.fetch_add(1, std::memory_order_acq_rel);
   }
   queueReady_.notify_one();
 }
@@ -68,6 +69,8 @@ void ThreadPool::Run() {
     } catch (...) {
       ReportUnobservedFailure(std::current_exception());
     }
+    work = nullptr;  // what the item holds goes before it counts as finished
+    pending_.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
 

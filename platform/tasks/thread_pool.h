@@ -7,6 +7,7 @@
 // goes to the unobserved-failure handler; the thread goes on.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,10 +36,14 @@ class ThreadPool {
   void Enqueue(std::function<void()> work);
   // True on the threads of this pool.
   bool IsPoolThread() const;
+  // Items queued or running; any thread. Zero means every item queued so far
+  // has finished, with whatever it posted or queued meanwhile already posted.
+  std::size_t PendingWork() const { return pending_.load(std::memory_order_acquire); }
 
  private:
   void Run();
 
+  std::atomic<std::size_t> pending_{0};  // queued or running items
   std::mutex queueMutex_;
   std::condition_variable queueReady_;
   std::deque<std::function<void()>> queue_;

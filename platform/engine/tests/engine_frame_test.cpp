@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tasks/frame_waits.h"
 #include "tasks/main_loop.h"
 #include "tasks/task.h"
+#include "tasks/thread_pool.h"
 
 namespace {
 
@@ -141,6 +143,26 @@ TEST(EngineFrame, TickUntilGivesUpAtTheRealTimeCap) {
   EXPECT_FALSE(ok);
   EXPECT_GE(wall, 0.1);
   EXPECT_LT(wall, 2.0);
+}
+
+TEST(EngineFrame, SettleUntilRunsTimelessFramesUntilPoolWorkAndPostsHaveEnded) {
+  Engine engine;  // virtual clock
+  engine.RunFrames(2, 0.5);
+  const std::int64_t framesBefore = engine.frameCount();
+  // A chain that hops between the pool and the main thread five times.
+  std::atomic<int> hops{0};
+  std::function<void()> hop = [&] {
+    if (++hops < 5) tasks::ThreadPool::Instance().Enqueue([&] { Engine::Post(hop); });
+  };
+  tasks::ThreadPool::Instance().Enqueue([&] { Engine::Post(hop); });
+  EXPECT_TRUE(engine.SettleUntil([] { return true; }, 10.0));
+  EXPECT_EQ(hops.load(), 5) << "settled only once the chain had ended";
+  EXPECT_EQ(engine.unscaledTime(), 1.0) << "the clock stood still";
+  EXPECT_GT(engine.frameCount(), framesBefore);
+
+  int checks = 0;
+  EXPECT_FALSE(engine.SettleUntil([&] { return ++checks < 0; }, 0.05)) << "gives up at the cap";
+  EXPECT_GE(checks, 1);
 }
 
 TEST(EngineFrame, MainLoopSeesTheFrameTime) {

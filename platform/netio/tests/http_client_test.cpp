@@ -15,6 +15,7 @@
 #include "fixtures/log_service_stub.h"
 #include "fixtures/temp_folder.h"
 #include "proto/logsrv_api.pb.h"
+#include "tasks/main_loop.h"
 
 namespace netio {
 namespace {
@@ -212,6 +213,38 @@ TEST_F(HttpClientTest, ShutDownEndsRequestsUntilTheNextSetUp) {
   ASSERT_TRUE(again->callback.response);
   EXPECT_EQ(again->callback.response->body, "again");
   EXPECT_EQ(stub.Received("/pull").back().body, "3");
+}
+
+TEST_F(HttpClientTest, InFlightCountsSendsUntilTheirCompletionHasRun) {
+  pb::LogSrvPullRsp reply;
+  reply.mutable_head()->set_msg("held");
+  stub.Script("/pull", {StubReply::Message(reply).With(Fault::GateAfter(0))});
+  EXPECT_EQ(HttpClient::InFlightCount(), 0u);
+  bool delivered = false;
+  tasks::Task<HttpResult> task = HttpClient::Send(
+      HttpRequest::Post(stub.root() + "/pull", "x"), [&](const HttpRequest&, const HttpResult&) {
+        EXPECT_EQ(HttpClient::InFlightCount(), 1u) << "still counted while its completion runs";
+        delivered = true;
+      });
+  ASSERT_TRUE(stub.WaitUntilHeld("/pull"));
+  EXPECT_EQ(HttpClient::InFlightCount(), 1u);
+  stub.OpenGate("/pull");
+  ASSERT_TRUE(engine.TickUntil([&] { return task.IsCompleted(); }, 10.0));
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(HttpClient::InFlightCount(), 0u);
+
+  // A completion that the main loop drops unrun stops counting too.
+  LogServiceStub gone;
+  const std::string refusedRoot = gone.root();
+  gone.Stop();
+  tasks::Task<HttpResult> dropped = HttpClient::Send(HttpRequest::Post(refusedRoot + "/pull", "y"));
+  for (int spins = 0; tasks::MainLoop::Main().PostedCount() == 0 && spins < 100'000'000; ++spins)
+    std::this_thread::yield();
+  tasks::MainLoop::Main().Reset();
+  for (int spins = 0; HttpClient::InFlightCount() != 0 && spins < 100'000'000; ++spins)
+    std::this_thread::yield();
+  EXPECT_EQ(HttpClient::InFlightCount(), 0u);
+  EXPECT_FALSE(dropped.IsCompleted());
 }
 
 TEST_F(HttpClientTest, SetUpIsIdempotentAndOneShutDownUndoesIt) {

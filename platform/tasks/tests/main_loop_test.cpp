@@ -45,6 +45,19 @@ TEST_F(MainLoopTest, PostedActionsRunInOrderAtTheNextDrainAndTheirOwnPostsWaitFo
   EXPECT_EQ(trace.back(), "posted by a");
 }
 
+TEST_F(MainLoopTest, PostedCountIsWhatTheNextDrainRuns) {
+  MainLoop& loop = MainLoop::Main();
+  EXPECT_EQ(loop.PostedCount(), 0u);
+  loop.Post([&] { loop.Post([] {}); });
+  std::thread other([&] { loop.Post([] {}); });
+  other.join();
+  EXPECT_EQ(loop.PostedCount(), 2u);
+  loop.DrainPosted();
+  EXPECT_EQ(loop.PostedCount(), 1u) << "what the drain's actions post waits for the next one";
+  loop.DrainPosted();
+  EXPECT_EQ(loop.PostedCount(), 0u);
+}
+
 TEST_F(MainLoopTest, ExceptionFromAPostedActionIsReportedAndTheDrainGoesOn) {
   bool later = false;
   MainLoop::Main().Post([] { throw std::runtime_error("action failed"); });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -29,6 +30,26 @@ TEST_F(ThreadSwitchTest, PoolHasOneThreadPerHardwareThreadAndAtLeastFour) {
   const std::size_t expected = std::max<std::size_t>(std::thread::hardware_concurrency(), 4);
   EXPECT_EQ(ThreadPool::Instance().Size(), expected);
   EXPECT_EQ(&ThreadPool::Instance(), &ThreadPool::Instance());
+}
+
+TEST_F(ThreadSwitchTest, PendingWorkCountsQueuedAndRunningItemsUntilTheyEnd) {
+  ThreadPool pool(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  pool.Enqueue([&, released] {
+    started.set_value();
+    released.wait();
+  });
+  std::atomic<std::size_t> seenInside{0};
+  pool.Enqueue([&] { seenInside = pool.PendingWork(); });
+  started.get_future().wait();
+  EXPECT_EQ(pool.PendingWork(), 2u) << "one running, one queued";
+  release.set_value();
+  // No sleep: the count falls to zero once both items have returned.
+  for (int spins = 0; pool.PendingWork() != 0 && spins < 100'000'000; ++spins) std::this_thread::yield();
+  EXPECT_EQ(pool.PendingWork(), 0u);
+  EXPECT_EQ(seenInside.load(), 1u) << "a running item counts itself";
 }
 
 TEST_F(ThreadSwitchTest, HopsToThePoolAndBackToTheMainThread) {
