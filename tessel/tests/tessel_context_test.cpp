@@ -86,8 +86,10 @@ class ContextTest : public testing::KitTest {
     m.Class<NotAPlugin>("NotAPlugin");
     m.Class<NoFactoryPlugin>("NoFactoryPlugin").Base<ZuPlugin>();
     TesselPluginMgr::SetTypeRegistry(&registry);
-    TesselCoreConfig::SetServiceRoots("https://release.example/logsrv/api",
-                                      "https://test.example/logsrv/api");
+    // Nothing listens on the loopback's port 1: a started worker's requests
+    // are refused at once.
+    TesselCoreConfig::SetServiceRoots("https://127.0.0.1:1/release/logsrv/api",
+                                      "https://127.0.0.1:1/test/logsrv/api");
     engine.RegisterScene("Empty", [] {});
     RegisterLoadHooks(engine);
   }
@@ -118,7 +120,7 @@ TEST_F(ContextTest, InstallSetsTheLevelRootAndHttpThenTheFirstFrameStartsAndWake
   EXPECT_TRUE(console.Contains(engine::LogType::Warning, "Set Log level to ==> WARN"));
   EXPECT_EQ(ZuLogger::GetLevel(), ZuLogLevel::WARN);
   EXPECT_TRUE(netio::HttpClient::IsSetUp());
-  EXPECT_EQ(TesselCoreConfig::CGI_ROOT(), "https://test.example/logsrv/api");
+  EXPECT_EQ(TesselCoreConfig::CGI_ROOT(), "https://127.0.0.1:1/test/logsrv/api");
   EXPECT_EQ(TesselCoreConfig::APPLICATION_PERSISTENT_DATA_PATH(), (temp.path() / "data").string());
   ZuLogger::SetLevel(ZuLogLevel::DEBUG);
 
@@ -162,10 +164,10 @@ TEST_F(ContextTest, ServiceRootFollowsTheEnvironmentAtInitializeOnly) {
     const char* stored;  // null: nothing stored, the asset's default "Test"
     const char* root;
   };
-  const Case cases[] = {{"Release", "https://release.example/logsrv/api"},
-                        {"Beta", "https://test.example/logsrv/api"},
-                        {"Test", "https://test.example/logsrv/api"},
-                        {nullptr, "https://test.example/logsrv/api"}};
+  const Case cases[] = {{"Release", "https://127.0.0.1:1/release/logsrv/api"},
+                        {"Beta", "https://127.0.0.1:1/test/logsrv/api"},
+                        {"Test", "https://127.0.0.1:1/test/logsrv/api"},
+                        {nullptr, "https://127.0.0.1:1/test/logsrv/api"}};
   for (const Case& c : cases) {
     engine::Preferences::DeleteAll();
     ZuFramework::GameSettings::ResetForTests();
@@ -177,7 +179,7 @@ TEST_F(ContextTest, ServiceRootFollowsTheEnvironmentAtInitializeOnly) {
   engine::Preferences::SetString(ZuFramework::GameSettings::EnvironmentNamePrefsKey, "Release");
   TesselCoreConfig::Initialize();
   ZuFramework::GameSettings::Instance()->SetEnvironmentName("Test");
-  EXPECT_EQ(TesselCoreConfig::CGI_ROOT(), "https://release.example/logsrv/api")
+  EXPECT_EQ(TesselCoreConfig::CGI_ROOT(), "https://127.0.0.1:1/release/logsrv/api")
       << "a later switch keeps the root";
 }
 
@@ -187,12 +189,13 @@ TEST_F(ContextTest, StartUpBeforeTheFirstFrameAndTwice) {
   ctx.StartUp();
   EXPECT_TRUE(g_journal.empty()) << "start-up waits for the initialisation";
   EXPECT_TRUE(ctx.pluginMgr()->isStartUpRequested());
-  EXPECT_EQ(ctx.sessionMgr()->startedWorkerCount(), 1) << "the worker starts at once";
+  EXPECT_EQ(CountContaining("GetDeviceIDForAndroid  req"), 1u) << "the worker starts at once";
   engine.Tick();
   EXPECT_EQ(g_journal, (std::vector<std::string>{"A.Initialize", "A.OnStartUp"}));
   ctx.StartUp();
   EXPECT_EQ(g_journal.size(), 2u) << "one start-up per context";
-  EXPECT_EQ(ctx.sessionMgr()->startedWorkerCount(), 2) << "each StartUp starts a worker";
+  EXPECT_EQ(CountContaining("[TesselLogin] reuse completion source"), 1u)
+      << "each StartUp starts a worker; the second joins the first one's login";
   EXPECT_EQ(CountContaining("StartUpPlugins already done"), 1u);
   EXPECT_EQ(CountContaining("[Event][Tessel][TesselContext] StartUp"), 2u);
 }

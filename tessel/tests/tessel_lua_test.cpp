@@ -62,6 +62,8 @@ class TesselLuaTest : public testing::KitTest {
     m.Class<ScriptPlugin>("ScriptPlugin", "Tests").Base<ZuPlugin>();
     m.Class<BrokenPlugin>("BrokenPlugin", "Tests").Base<ZuPlugin>();
     TesselPluginMgr::SetTypeRegistry(&registry);
+    // StartUp starts the session worker: its requests are refused at once.
+    TesselCoreConfig::SetServiceRoots("https://127.0.0.1:1/logsrv/api", "https://127.0.0.1:1/logsrv/api");
     source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
     lua::FileSource::SetCurrent(source);
     fixtures::WriteFile(temp.path() / "content" / "Resources" / "TesselCoreConfig.json",

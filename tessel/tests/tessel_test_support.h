@@ -20,6 +20,7 @@
 #include "tessel/tessel_context.h"
 #include "tessel/tessel_core_config.h"
 #include "tessel/tessel_plugin_mgr.h"
+#include "tessel/zu_device_info.h"
 #include "tessel/zu_logger.h"
 #include "tessel/zu_network_watcher.h"
 #include "tessel/zu_run_action_throttle_queue.h"
@@ -32,6 +33,7 @@ inline void ResetKit() {
   ZuThreadMonitor::ResetForTests();
   ZuNetworkWatcher::ResetForTests();
   TesselContext::ResetForTests();
+  ZuDeviceInfo::ResetForTests();
   AsyncUtils::ResetForTests();
   TesselCoreConfig::ResetForTests();
   TesselPluginMgr::SetTypeRegistry(nullptr);
@@ -50,6 +52,9 @@ class KitTest : public ::testing::Test {
     engine::Preferences::ResetForTests();
   }
   ~KitTest() override {
+    // A send's completion must run before the engine goes, or what awaits it is lost.
+    if (netio::HttpClient::InFlightCount() > 0)
+      engine.SettleUntil([] { return netio::HttpClient::InFlightCount() == 0; }, 30.0);
     ResetKit();
     ZuFramework::GameSettings::ResetForTests();
     engine::Preferences::ResetForTests();
