@@ -71,7 +71,7 @@ class ServiceTest : public KitTest {
   void Pass(double seconds, double step = 1.0) {
     const double end = Now() + seconds;
     while (Now() + 1e-9 < end) {
-      Settle();
+      if (!Settle()) return;  // a request that never ends: the test has failed already
       engine.Tick(std::min(step, end - Now()));
     }
     Settle();
