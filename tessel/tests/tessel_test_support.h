@@ -52,9 +52,10 @@ class KitTest : public ::testing::Test {
     engine::Preferences::ResetForTests();
   }
   ~KitTest() override {
-    // A send's completion must run before the engine goes, or what awaits it is lost.
-    if (netio::HttpClient::InFlightCount() > 0)
-      engine.SettleUntil([] { return netio::HttpClient::InFlightCount() == 0; }, 30.0);
+    // Sends, pool hops and posted work end while the engine is there to run
+    // their continuations (a session worker's, say); what still waits on a
+    // frame goes with the engine.
+    engine.SettleUntil([] { return netio::HttpClient::InFlightCount() == 0; }, 30.0);
     ResetKit();
     ZuFramework::GameSettings::ResetForTests();
     engine::Preferences::ResetForTests();
