@@ -138,7 +138,9 @@ class TheProject(unittest.TestCase):
         ignore = shutil.ignore_patterns(".git", os.path.basename(build), "build*")
         for entry in os.listdir(self.source):
             path = os.path.join(self.source, entry)
-            if os.path.isdir(path) and entry not in (".git",) and os.path.abspath(path) != build:
+            # Build folders (build, build-san, ...) stay behind: copying one fills the disk.
+            if os.path.isdir(path) and entry != ".git" and not entry.startswith("build") and \
+                    os.path.abspath(path) != build:
                 shutil.copytree(path, os.path.join(root, entry), ignore=ignore, symlinks=True)
         graph = os.path.join(root, "build", "zu_link_graph.tsv")
         write(graph, self.graph.replace(self.source + "/", root + "/"))
