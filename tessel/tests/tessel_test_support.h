@@ -55,7 +55,8 @@ class KitTest : public ::testing::Test {
     // Sends, pool hops and posted work end while the engine is there to run
     // their continuations (a session worker's, say); what still waits on a
     // frame goes with the engine.
-    engine.SettleUntil([] { return netio::HttpClient::InFlightCount() == 0; }, 30.0);
+    // engine_, not engine: a test may have replaced the engine.
+    if (engine_) engine_->SettleUntil([] { return netio::HttpClient::InFlightCount() == 0; }, 30.0);
     ResetKit();
     ZuFramework::GameSettings::ResetForTests();
     engine::Preferences::ResetForTests();
