@@ -2,8 +2,9 @@
 #
 # pb_fuzz_replay (always built, project compiler): runs every input of the committed corpus once.
 # pb_fuzz (libFuzzer with ASan and UBSan, built with clang++ when it can link a fuzzer): the test
-# pb_fuzz_corpus runs it over the corpus with a fixed seed and run count, so CI runs are repeatable;
-# new inputs it finds go to a folder in the build tree, never into the committed corpus.
+# pb_fuzz_corpus runs it over the corpus with a fixed seed and run count from an empty work folder, so
+# runs are repeatable; new inputs it finds go to that folder in the build tree, never into the committed
+# corpus.
 # Run longer by hand: build-dir/platform/luamods/pb/fuzz/pb_fuzz -max_total_time=60 <work-dir> <corpus>
 set(pb_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 set(pb_fuzz_corpus ${pb_fuzz_dir}/corpus)
@@ -55,12 +56,16 @@ if(pb_fuzz_ok)
     VERBATIM)
   add_custom_target(pb_fuzz ALL DEPENDS ${pb_fuzz_bin})
   add_dependencies(pb_fuzz zu_luamod_pb_sets)
+  # The work folder starts empty on every run, so a run never depends on what earlier runs found; the
+  # inputs of the last run stay there to look at.
   set(pb_fuzz_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work)
+  set(pb_fuzz_fresh_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz/fresh_work.cmake)
+  file(WRITE ${pb_fuzz_fresh_work} "file(REMOVE_RECURSE \"${pb_fuzz_work}\")\nfile(MAKE_DIRECTORY \"${pb_fuzz_work}\")\n")
   add_test(NAME pb_fuzz_corpus
            COMMAND ${pb_fuzz_bin} -runs=${pb_fuzz_runs} -seed=${pb_fuzz_seed} -max_len=4096
                    ${pb_fuzz_work} ${pb_fuzz_corpus})
   set_tests_properties(pb_fuzz_corpus PROPERTIES TIMEOUT 240 FIXTURES_REQUIRED pb_fuzz_work)
-  add_test(NAME pb_fuzz_work_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${pb_fuzz_work})
+  add_test(NAME pb_fuzz_work_dir COMMAND ${CMAKE_COMMAND} -P ${pb_fuzz_fresh_work})
   set_tests_properties(pb_fuzz_work_dir PROPERTIES FIXTURES_SETUP pb_fuzz_work)
 else()
   message(STATUS "pb: clang++ with libFuzzer not available; only pb_fuzz_replay is built")
