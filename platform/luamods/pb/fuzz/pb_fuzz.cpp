@@ -1,6 +1,7 @@
 // Fuzz target over pb.decode, pb.slice, pb.unpack and pb.load. The first input byte picks the entry,
 // the second the decode options, the rest is the data. Lua errors are expected outcomes; a crash, a
 // sanitizer report or a broken invariant (a decoded table that does not encode again) is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +104,60 @@ std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
+// The Lua heap on malloc, every block linked into a list that starts in static memory, so a leak check
+// between inputs (libFuzzer runs one when an input leaves more allocations than frees) scans every live
+// Lua block for pointers: a host object owned by a live userdata, such as a pb state's schemas, is
+// reachable, and what the checker reports is truly lost. LuaJIT's own allocator maps memory the checker
+// does not scan, and LuaJIT holds some blocks only through offset pointers (the trace compiler's IR
+// buffer), hence the list.
+struct alignas(16) HeapBlock {
+  HeapBlock* prev;
+  HeapBlock* next;
+};
+
+HeapBlock g_heap{&g_heap, &g_heap};
+
+void Link(HeapBlock* b) {
+  b->prev = &g_heap;
+  b->next = g_heap.next;
+  g_heap.next->prev = b;
+  g_heap.next = b;
+}
+
+void Unlink(HeapBlock* b) {
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+}
+
+void* HeapAlloc(void*, void* ptr, size_t, size_t size) {
+  HeapBlock* old = ptr != nullptr ? static_cast<HeapBlock*>(ptr) - 1 : nullptr;
+  if (old != nullptr) Unlink(old);
+  if (size == 0) {
+    std::free(old);
+    return nullptr;
+  }
+  auto* b = static_cast<HeapBlock*>(std::realloc(old, sizeof(HeapBlock) + size));
+  if (b == nullptr) {  // the old block stays as it was
+    if (old != nullptr) Link(old);
+    return nullptr;
+  }
+  Link(b);
+  return b + 1;
+}
+
+int Panic(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  std::fprintf(stderr, "pb_fuzz: unprotected Lua error: %s\n", message != nullptr ? message : "(no message)");
+  std::abort();
+}
+
 lua_State* Setup() {
-  lua_State* L = luaL_newstate();
+  lua_State* L = lua_newstate(&HeapAlloc, nullptr);
+  if (L == nullptr) {
+    std::fprintf(stderr, "pb_fuzz: LuaJIT does not take an allocator here (a 64-bit build without GC64)\n");
+    std::abort();
+  }
+  lua_atpanic(L, &Panic);
   luaL_openlibs(L);
   for (lua_CFunction open :
        {luaopen_pb, luaopen_pb_io, luaopen_pb_conv, luaopen_pb_buffer, luaopen_pb_slice}) {
@@ -144,8 +197,8 @@ void CloseState() {
 
 }  // namespace
 
-// Before the first input, so what the state keeps for good is not charged to
-// an input by libFuzzer's leak check.
+// Before the first input, so libFuzzer does not count what the state keeps for
+// good (loaded schemas, grown buffers) against the first inputs.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_state = Setup();
   std::atexit(&CloseState);
@@ -162,9 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   lua_settop(L, 0);
-  // What the input made is freed within it: the host objects live in the Lua
-  // heap, which the leak checker does not scan, so objects waiting for the
-  // collector would read as leaked.
+  // What the input made is freed within it, so libFuzzer's count of mallocs
+  // and frees stays even and it runs a leak check only when something stayed.
   lua_gc(L, LUA_GCCOLLECT, 0);
   return 0;
 }
