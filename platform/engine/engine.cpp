@@ -12,6 +12,7 @@
 #include "di/type_registry.h"
 #include "engine/guarded_call.h"
 #include "engine/local_work.h"
+#include "engine/physics_world.h"
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
 #include "tasks/thread_pool.h"
@@ -86,6 +87,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     }
   }
   routines_ = std::make_unique<RoutineScheduler>(*this);
+  physics_ = std::make_unique<detail::PhysicsWorld>();
   types_ = options_.typeRegistry != nullptr ? options_.typeRegistry : &di::TypeRegistry::Program();
   wallStart_ = lastWallTick_ = WallSeconds();
   g_gameTime.store(0);
@@ -172,6 +174,7 @@ void Engine::LoadScene(std::string_view name) {
   for (auto& root : leaving) {
     if (root) DestroyGameObjectNow(root.Get());
   }
+  physics_->StartScene();
   activeScene_ = std::string(name);
   Guarded(builder);
 }
@@ -313,6 +316,7 @@ void Engine::RunFixedSteps() {
       Component* c = components_[i];
       if (c != nullptr && c->started_ && c->enabledCalled_) Guarded([&] { c->FixedUpdate(); });
     }
+    Guarded([&] { physics_->AutomaticStep(static_cast<float>(fixedDeltaTime_)); });
     routines_->RunFixedStep();
     Guarded([&] { loop.RunPoint(tasks::FramePoint::FixedUpdate); });
     inFixedStep_ = false;

@@ -14,7 +14,7 @@
 //
 // One Tick: advance the clock; drain the main-thread queue; Start for
 // components not yet started (in order of addition); the fixed steps (0.02 s
-// of game time each) with FixedUpdate and fixed-step waits; Update; routines
+// of game time each) with FixedUpdate, the physics step and fixed-step waits; Update; routines
 // waiting for the next frame, for time, a condition or an operation; task
 // waits at Update; frame steps before LateUpdate; LateUpdate; task waits at
 // LateUpdate; frame steps after LateUpdate; end-of-frame routine and task
@@ -101,7 +101,8 @@ enum class FrameStepPoint {
 class RoutineScheduler;
 namespace detail {
 class TreeBuilder;
-}
+class PhysicsWorld;
+}  // namespace detail
 
 class Engine {
  public:
@@ -229,6 +230,10 @@ class Engine {
   TemplateLibrary& templates() { return templates_; }
   const TemplateLibrary& templates() const { return templates_; }
 
+  // The scene's physics world (engine/physics.h is its public face); each
+  // fixed step advances it after FixedUpdate while automatic stepping is on.
+  detail::PhysicsWorld& physics() { return *physics_; }
+
  private:
   friend class GameObject;
   friend class Component;
@@ -309,6 +314,7 @@ class Engine {
 
   const di::TypeRegistry* types_ = nullptr;
   TemplateLibrary templates_;
+  std::unique_ptr<detail::PhysicsWorld> physics_;
 };
 
 // Static view of the current engine's clock, for code that has no engine at
