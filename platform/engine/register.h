@@ -1,6 +1,6 @@
 // Adds the engine's own types to a type registry (module "engine"):
-// Component and Transform, so that look-ups by type name and object
-// templates know them.
+// Component and Transform, the physics components, Camera, SpriteRenderer
+// and Animator, so that look-ups by type name and object templates know them.
 //
 //   di::RegisterTypes(registry);
 //   engine::RegisterTypes(registry);

@@ -1,5 +1,6 @@
 #include "engine/component_type.h"
 #include "engine/register.h"
+#include "engine/register_scene_types.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
   // Every object has its transform already: templates give its pose as the
   // object's own keys, so the registration makes none.
   m.Class<Transform>("Transform", "Engine").Base<Component>().NoFactory();
+  detail::RegisterSceneComponentTypes(m);
 }
 
 }  // namespace engine
