@@ -13,5 +13,7 @@ void RegisterObjects(lua::LuaState& state);
 void RegisterValues(lua::LuaState& state);
 // Time, Screen, Application and their enumeration tables.
 void RegisterServices(lua::LuaState& state);
+// Physics, Rigidbody, the colliders, Camera, SpriteRenderer, Animator.
+void RegisterScene(lua::LuaState& state);
 
 }  // namespace engine::lua_api

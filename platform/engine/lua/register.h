@@ -1,7 +1,8 @@
 // Registers the engine's classes for the scripts under the namespace path
 // "Engine": Object, GameObject, Component, Transform, ObjectTemplate, Time,
 // Screen, Application, Random, AnimationCurve, the math helpers Vector2,
-// Vector3, Quaternion, Color, and the enumeration tables. docs/content.md
+// Vector3, Quaternion, Color, Physics, Rigidbody, the colliders, Camera,
+// SpriteRenderer, Animator, and the enumeration tables. docs/content.md
 // lists every member.
 //
 //   lua::LuaState state;

@@ -7,6 +7,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   lua_api::RegisterObjects(state);
   lua_api::RegisterValues(state);
   lua_api::RegisterServices(state);
+  lua_api::RegisterScene(state);
 }
 
 }  // namespace engine
