@@ -9,6 +9,7 @@
 #include "game/lua_binder.h"
 #include "launch/register_types.h"
 #include "net/register_types.h"
+#include "scene/register.h"
 #include "script/register_lua_api.h"
 #include "services/register.h"
 #include "tessel/register.h"
@@ -44,6 +45,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::RegisterScriptTypes(registry);
   ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
+  ZuFramework::Scene::RegisterTypes(registry);
   ZuFramework::Services::RegisterTypes(registry);
   Zuvanti::Tessel::Core::RegisterTypes(registry);
   RegisterGameModule(registry);

@@ -12,6 +12,7 @@
 #include "launch/launch_lua_api.h"
 #include "lua/lua_state.h"
 #include "net/register_types.h"
+#include "scene/register.h"
 #include "script/register_lua_api.h"
 #include "services/register.h"
 #include "tessel/register.h"
@@ -28,6 +29,7 @@ void LuaBinder::Bind(lua_State* L) {
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
+  ZuFramework::Scene::RegisterLuaApi(*state);
   ZuFramework::Services::RegisterLuaApi(*state);
   Zuvanti::Tessel::Core::RegisterLuaApi(*state);
 }

@@ -1,0 +1,84 @@
+#include "scene/register.h"
+
+#include "core/register_types.h"
+#include "engine/component_type.h"
+#include "lua/class_builder.h"
+#include "scene/dice_controller.h"
+#include "scene/dice_follow.h"
+#include "scene/dice_rigidbody.h"
+#include "scene/dice_spawn_point.h"
+
+namespace ZuFramework::Scene {
+
+namespace {
+
+engine::ComponentType SpawnPointType() {
+  return engine::ComponentType::Of<DiceSpawnPoint>()
+      .Field("throwForce", &DiceSpawnPoint::throwForce)
+      .Field("angular", &DiceSpawnPoint::angular)
+      .Field("angularForce", &DiceSpawnPoint::angularForce)
+      .Field("initRotation", &DiceSpawnPoint::initRotation)
+      .Field("delay", &DiceSpawnPoint::delay)
+      .Field("remainTime", &DiceSpawnPoint::remainTime)
+      .Field("isShooted", &DiceSpawnPoint::isShooted)
+      .Field("canChangeMesh", &DiceSpawnPoint::canChangeMesh);
+}
+
+engine::ComponentType FollowType() {
+  return engine::ComponentType::Of<DiceFollow>()
+      .Field("positionX", &DiceFollow::positionX)
+      .Field("positionY", &DiceFollow::positionY)
+      .Field("positionZ", &DiceFollow::positionZ)
+      .Field("scaleX", &DiceFollow::scaleX)
+      .Field("scaleY", &DiceFollow::scaleY)
+      .Field("scaleZ", &DiceFollow::scaleZ)
+      .Field("isChangeAlpha", &DiceFollow::isChangeAlpha)
+      .Field("target", &DiceFollow::target)
+      .Field("sprite", &DiceFollow::sprite);
+}
+
+}  // namespace
+
+void RegisterTypes(di::TypeRegistry& registry) {
+  constexpr const char* ns = "ZuFramework";
+  auto& m = registry.Module(kModuleName);
+  m.Class<DiceController>("DiceController", ns)
+      .Base<engine::Component>()
+      .Attribute(engine::ComponentType::Of<DiceController>()
+                     .Field("rig", &DiceController::rig)
+                     .Field("diceRig", &DiceController::diceRig)
+                     .Field("diceBody", &DiceController::diceBody));
+  m.Class<DiceRigidbody>("DiceRigidbody", ns)
+      .Base<engine::Component>()
+      .Attribute(engine::ComponentType::Of<DiceRigidbody>());
+  m.Class<DiceSpawnPoint>("DiceSpawnPoint", ns).Base<engine::Component>().Attribute(SpawnPointType());
+  m.Class<DiceFollow>("DiceFollow", ns).Base<engine::Component>().Attribute(FollowType());
+}
+
+void RegisterLuaApi(lua::LuaState& state) {
+  lua::ClassBuilder<DiceSpawnPoint>(state, "ZuFramework.DiceSpawnPoint")
+      .Base<engine::Component>()
+      .Field("throwForce", &DiceSpawnPoint::throwForce)
+      .Field("angular", &DiceSpawnPoint::angular)
+      .Field("angularForce", &DiceSpawnPoint::angularForce)
+      .Field("initRotation", &DiceSpawnPoint::initRotation)
+      .Field("delay", &DiceSpawnPoint::delay)
+      .Field("remainTime", &DiceSpawnPoint::remainTime)
+      .Field("isShooted", &DiceSpawnPoint::isShooted)
+      .Field("canChangeMesh", &DiceSpawnPoint::canChangeMesh)
+      .Method("ApplyParam", [](DiceSpawnPoint& self, const DiceSpawnPoint& other) { self.ApplyParam(other); })
+      .Method("ApplyParam",
+              [](DiceSpawnPoint& self, const DiceSpawnPointParam& param) { self.ApplyParam(param); });
+  lua::ClassBuilder<DiceSpawnPointParam>(state, "ZuFramework.DiceSpawnPointParam")
+      .Constructor<const DiceSpawnPoint&>()
+      .Field("throwForce", &DiceSpawnPointParam::throwForce)
+      .Field("angular", &DiceSpawnPointParam::angular)
+      .Field("angularForce", &DiceSpawnPointParam::angularForce)
+      .Field("initRotation", &DiceSpawnPointParam::initRotation)
+      .Field("delay", &DiceSpawnPointParam::delay)
+      .Field("transformRotation", &DiceSpawnPointParam::transformRotation)
+      .Field("transformPosition", &DiceSpawnPointParam::transformPosition)
+      .Field("canChangeMesh", &DiceSpawnPointParam::canChangeMesh);
+}
+
+}  // namespace ZuFramework::Scene
