@@ -221,6 +221,9 @@ class Engine {
   // Root objects in order of creation (hidden and persistent ones included).
   std::vector<GameObject*> RootObjects() const;
   std::size_t objectCount() const { return objects_.size(); }
+  // How many components have been added so far: a stamp for caches of
+  // component look-ups (a cache made at the same count has seen them all).
+  std::uint64_t componentsAdded() const { return nextComponentOrder_; }
 
   RoutineScheduler& routines() { return *routines_; }
 

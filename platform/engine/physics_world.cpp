@@ -6,7 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +51,17 @@ btTransform Pose(Vector3 p, Quaternion q) {
 
 Vector3 Abs(Vector3 v) {
   return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+// The scale a collider's shape takes: the local scales of its object and its
+// parents multiplied axis by axis. Unlike lossyScale, which goes through the
+// rotations, it stays exactly the same while a body turns, so the shape is
+// not rebuilt at every step; a rotated, non-uniformly scaled chain (skew) has
+// no exact shape either way.
+Vector3 ChainScale(const Transform* t) {
+  Vector3 s = Vector3::one();
+  for (; t != nullptr; t = t->parent()) s = Vector3::Scale(s, t->localScale());
+  return s;
 }
 
 btVector3 LinearFactor(RigidbodyConstraints c) {
@@ -108,6 +118,11 @@ struct ColliderRecord {
   std::unique_ptr<btCollisionObject> object;
   BodyRecord* objectOwner = nullptr;  // the body the object was made for
   btTransform placed;                 // the object's last placement
+  // The contact listeners of its object and its body's object, as last
+  // looked up (at Engine::componentsAdded() == listenersStamp).
+  std::vector<Handle<Component>> listeners;
+  std::uint64_t listenersStamp = 0;
+  const GameObject* listenersBody = nullptr;
 };
 
 // One collider of a body's shape as it was built into it.
@@ -167,11 +182,15 @@ struct PairKey {
     return x->order < y->order ? PairKey{x, y} : PairKey{y, x};
   }
 };
-struct PairHash {
-  std::size_t operator()(const PairKey& k) const {
-    return std::hash<const void*>()(k.a) * 31 + std::hash<const void*>()(k.b);
-  }
-};
+bool Before(const PairKey& x, const PairKey& y) {
+  return x.a->order != y.a->order ? x.a->order < y.a->order : x.b->order < y.b->order;
+}
+
+// Whether a sorted list holds the key.
+bool Holds(const std::vector<PairKey>& sorted, const PairKey& key) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), key, Before);
+  return it != sorted.end() && *it == key;
+}
 
 struct ContactEvent {
   ContactPhase phase;
@@ -199,6 +218,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after the sync that replaced them
 
   std::vector<PairKey> contacts;  // touching after the last step, in the order found
+  std::vector<PairKey> sorted;    // the same, sorted (scratch of FindContacts)
   std::uint64_t nextOrder = 0;
 
   ~Impl() {
@@ -281,7 +301,7 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncColliderShape(ColliderRecord& c) {
-    Vector3 scale = c.collider->transform()->lossyScale();
+    Vector3 scale = ChainScale(c.collider->transform());
     if (!c.built || c.builtVersion != c.collider->shapeVersion_ || c.builtScale != scale) {
       if (c.shape) retired.push_back(std::move(c.shape));
       c.shape = BuildShape(c.collider->shape(), scale);
@@ -304,7 +324,7 @@ struct PhysicsWorld::Impl {
     Transform* t = c.collider->transform();
     Vector3 center = c.collider->shape().center;
     Quaternion q = t->rotation();
-    return Pose(t->position() + q * Vector3::Scale(center, t->lossyScale()), q);
+    return Pose(t->position() + q * Vector3::Scale(center, ChainScale(t)), q);
   }
 
   void SyncOwnObject(ColliderRecord& c) {
@@ -354,18 +374,25 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Where a collider's centre sits in its body's space, from the local poses
+  // between them (and the body's own scale): unlike a difference of world
+  // poses it does not wobble in the last bits as the body moves.
+  static btTransform LocalPoseIn(const BodyRecord& b, const ColliderRecord& c) {
+    Vector3 p = c.collider->shape().center;
+    Quaternion q = Quaternion::identity();
+    Transform* bodyTransform = b.rigidbody->transform();
+    for (Transform* t = c.collider->transform(); t != bodyTransform && t != nullptr; t = t->parent()) {
+      p = t->localRotation() * Vector3::Scale(t->localScale(), p) + t->localPosition();
+      q = t->localRotation() * q;
+    }
+    return Pose(Vector3::Scale(ChainScale(bodyTransform), p), q);
+  }
+
   std::vector<BodyPart> PartsOf(const BodyRecord& b) const {
     std::vector<BodyPart> parts;
-    btTransform bodyPose;
-    bool havePose = false;
     for (const auto& c : colliders) {
       if (c->body != &b || !c->shape || c->collider->isTrigger()) continue;
-      if (!havePose) {
-        Transform* t = b.rigidbody->transform();
-        bodyPose = Pose(t->position(), t->rotation());
-        havePose = true;
-      }
-      parts.push_back({c.get(), c->shape.get(), bodyPose.inverseTimes(WorldPoseOf(*c))});
+      parts.push_back({c.get(), c->shape.get(), LocalPoseIn(b, *c)});
     }
     return parts;
   }
@@ -456,9 +483,10 @@ struct PhysicsWorld::Impl {
     return b->parts.front().collider;
   }
 
-  std::vector<PairKey> FindContacts() const {
+  // The touching collider pairs, each once, in the order Bullet's manifolds
+  // give them (which a scene built and stepped the same way repeats).
+  std::vector<PairKey> FindContacts() {
     std::vector<PairKey> found;
-    std::unordered_set<PairKey, PairHash> seen;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -469,56 +497,74 @@ struct PhysicsWorld::Impl {
         if (a == nullptr || b == nullptr || a == b) continue;
         if (a->body != nullptr && a->body == b->body) continue;  // a body's trigger inside its own shape
         PairKey key = PairKey::Of(a, b);
-        if (seen.insert(key).second) found.push_back(key);
+        if (found.empty() || !(found.back() == key)) found.push_back(key);
       }
     }
-    return found;
+    // Several manifolds (or compound children) can name one pair: keep the first.
+    sorted.assign(found.begin(), found.end());
+    std::sort(sorted.begin(), sorted.end(), Before);
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return found;
+    std::vector<PairKey> unique;
+    for (const PairKey& k : found) {
+      bool seen = std::find(unique.begin(), unique.end(), k) != unique.end();
+      if (!seen) unique.push_back(k);
+    }
+    sorted.assign(unique.begin(), unique.end());
+    std::sort(sorted.begin(), sorted.end(), Before);
+    return unique;
   }
 
+  // Enter and stay for the pairs touching now (in their order), then exit for
+  // the pairs that touched after the last step and no longer do. `sorted`
+  // holds `now` sorted (FindContacts leaves it so).
   std::vector<ContactEvent> DiffContacts(std::vector<PairKey> now) {
-    std::unordered_set<PairKey, PairHash> before(contacts.begin(), contacts.end());
-    std::unordered_set<PairKey, PairHash> after(now.begin(), now.end());
+    std::vector<PairKey> before = contacts;
+    std::sort(before.begin(), before.end(), Before);
     std::vector<ContactEvent> events;
     auto add = [&](ContactPhase phase, const PairKey& k) {
       bool trigger = k.a->collider->isTrigger() || k.b->collider->isTrigger();
       events.push_back({phase, trigger, k.a->handle, k.b->handle});
     };
-    for (const PairKey& k : now) add(before.count(k) != 0 ? ContactPhase::Stay : ContactPhase::Enter, k);
+    for (const PairKey& k : now) add(Holds(before, k) ? ContactPhase::Stay : ContactPhase::Enter, k);
     for (const PairKey& k : contacts)
-      if (after.count(k) == 0) add(ContactPhase::Exit, k);
+      if (!Holds(sorted, k)) add(ContactPhase::Exit, k);
     contacts = std::move(now);
     return events;
   }
 
   // ---- Events
 
-  static std::vector<Handle<Component>> ListenersOf(Collider& c) {
-    std::vector<Handle<Component>> out;
-    GameObject* own = c.gameObject();
-    Rigidbody* rb = c.attachedRigidbody();
-    std::vector<GameObject*> objects{own};
-    if (rb != nullptr && rb->gameObject() != own) objects.push_back(rb->gameObject());
-    for (GameObject* o : objects) {
+  const std::vector<Handle<Component>>& ListenersOf(ColliderRecord& c) {
+    GameObject* own = c.collider->gameObject();
+    const GameObject* bodyObject = c.body != nullptr ? c.body->rigidbody->gameObject() : nullptr;
+    std::uint64_t stamp = Engine::Current()->componentsAdded();
+    if (c.listenersStamp == stamp && c.listenersBody == bodyObject) return c.listeners;
+    c.listeners.clear();
+    auto collect = [&](const GameObject* o) {
       for (Component* comp : o->components())
-        if (dynamic_cast<CollisionListener*>(comp) != nullptr) out.emplace_back(comp);
-    }
-    return out;
+        if (dynamic_cast<CollisionListener*>(comp) != nullptr) c.listeners.emplace_back(comp);
+    };
+    collect(own);
+    if (bodyObject != nullptr && bodyObject != own) collect(bodyObject);
+    c.listenersStamp = stamp;
+    c.listenersBody = bodyObject;
+    return c.listeners;
   }
 
-  static Collision CollisionWith(Collider& other) {
+  static Collision CollisionWith(const ColliderRecord& other) {
     Collision c;
-    c.collider = &other;
-    c.rigidbody = other.attachedRigidbody();
-    c.gameObject = c.rigidbody != nullptr ? c.rigidbody->gameObject() : other.gameObject();
+    c.collider = other.collider;
+    c.rigidbody = other.body != nullptr ? other.body->rigidbody : nullptr;
+    c.gameObject = c.rigidbody != nullptr ? c.rigidbody->gameObject() : other.collider->gameObject();
     c.transform = c.gameObject->transform();
     return c;
   }
 
-  static void Call(CollisionListener& l, ContactPhase phase, bool trigger, Collider& other) {
+  static void Call(CollisionListener& l, ContactPhase phase, bool trigger, const ColliderRecord& other) {
     if (trigger) {
-      if (phase == ContactPhase::Enter) l.OnTriggerEnter(&other);
-      if (phase == ContactPhase::Stay) l.OnTriggerStay(&other);
-      if (phase == ContactPhase::Exit) l.OnTriggerExit(&other);
+      if (phase == ContactPhase::Enter) l.OnTriggerEnter(other.collider);
+      if (phase == ContactPhase::Stay) l.OnTriggerStay(other.collider);
+      if (phase == ContactPhase::Exit) l.OnTriggerExit(other.collider);
       return;
     }
     Collision c = CollisionWith(other);
@@ -527,11 +573,18 @@ struct PhysicsWorld::Impl {
     if (phase == ContactPhase::Exit) l.OnCollisionExit(c);
   }
 
-  static void Deliver(const ContactEvent& e, const Handle<Collider>& self, const Handle<Collider>& other) {
-    if (!self || !other) return;
-    for (const Handle<Component>& h : ListenersOf(*self.Get())) {
-      if (!h || !self || !other) continue;
-      Guarded([&] { Call(*dynamic_cast<CollisionListener*>(h.Get()), e.phase, e.trigger, *other.Get()); });
+  // A listener may disable or destroy either collider: each call checks that
+  // both are still in the world.
+  void Deliver(const ContactEvent& e, const Handle<Collider>& self, const Handle<Collider>& other) {
+    if (!self || !other || self->record_ == nullptr || other->record_ == nullptr) return;
+    ColliderRecord* record = self->record_;
+    std::size_t count = ListenersOf(*record).size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!self || self->record_ != record || !other || other->record_ == nullptr) return;
+      const Handle<Component>& h = record->listeners[i];
+      if (!h) continue;
+      auto* listener = dynamic_cast<CollisionListener*>(h.Get());
+      Guarded([&] { Call(*listener, e.phase, e.trigger, *other->record_); });
     }
   }
 
