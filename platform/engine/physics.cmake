@@ -15,4 +15,4 @@ target_sources(zu_engine PRIVATE
 
 zu_add_test(engine_physics_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/physics_test.cpp
-  LIBS zu_engine zu_test_fixtures)
+  LIBS zu_engine zu_test_fixtures PkgConfig::ZU_BULLET)

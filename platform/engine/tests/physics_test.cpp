@@ -1,8 +1,10 @@
 // The physics world against real Bullet on the virtual clock: forces and the
 // angular clamp, resting bodies reading exactly zero, contact and trigger
 // events and who hears them, freezes, disabled colliders, swapped meshes,
-// raycasts with a layer mask, the engine's automatic stepping, and two runs
-// of one scene giving bit-identical poses.
+// raycasts with a layer mask, the engine's automatic stepping, two runs of
+// one scene giving bit-identical poses, and a thrown die moving exactly as in
+// the same world stepped with Bullet directly.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -400,6 +402,79 @@ TEST_F(PhysicsTest, OneSceneSteppedTwiceGivesBitIdenticalPoses) {
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   EXPECT_NE(first[0], first[first.size() - 14]);  // the dice did move
+}
+
+// Bullet with the stand-in's angular clamp, for the comparison below.
+class ClampedWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void integrateTransforms(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      btVector3 w = body->getAngularVelocity();
+      if (w.length() > Rigidbody::kDefaultMaxAngularVelocity)
+        body->setAngularVelocity(w * (Rigidbody::kDefaultMaxAngularVelocity / w.length()));
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+  }
+};
+
+// Anything the stand-in did to a turning body beyond Bullet's own step (a
+// shape rebuilt, contacts dropped, a pose written back into Bullet) would
+// change the path.
+TEST_F(PhysicsTest, ThrownDieMovesExactlyAsInPlainBullet) {
+  auto cube = engine::Mesh::Box({1, 1, 1});
+  const Vector3 start{0, 2, 0}, force{150, 0, 60}, spin{3, 5, 1};
+  GameObject* die = GameObject::Create("Die");
+  die->transform()->SetPosition(start);
+  die->AddComponent<engine::MeshCollider>()->SetSharedMesh(cube);
+  auto* body = die->AddComponent<Rigidbody>();
+  body->AddForce(force);
+  body->SetAngularVelocity(spin);
+  Floor();
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  ClampedWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+  btConvexHullShape hull;
+  for (Vector3 v : cube->UsedVertices()) hull.addPoint(btVector3(v.x, v.y, v.z), false);
+  hull.recalcLocalAabb();
+  hull.setMargin(0.01f);
+  btVector3 inertia;
+  hull.calculateLocalInertia(1, inertia);
+  btRigidBody plain(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &hull, inertia));
+  plain.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(start.x, start.y, start.z)));
+  plain.setSleepingThresholds(0.1f, 0.15f);
+  world.addRigidBody(&plain);
+  plain.applyCentralForce(btVector3(force.x, force.y, force.z));
+  plain.setAngularVelocity(btVector3(spin.x, spin.y, spin.z));
+  btBoxShape floorShape(btVector3(10, 0.5f, 10));
+  btCollisionObject floor;
+  floor.setCollisionShape(&floorShape);
+  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  floor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  floor.setActivationState(ISLAND_SLEEPING);
+  world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
+                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+
+  for (int i = 0; i < 200; ++i) {
+    Physics::Simulate(kStep);
+    world.stepSimulation(kStep, 0);
+    const btVector3& p = plain.getWorldTransform().getOrigin();
+    ASSERT_EQ(body->position(), (Vector3{p.x(), p.y(), p.z()})) << "step " << i;
+    ASSERT_EQ(body->velocity(), (Vector3{plain.getLinearVelocity().x(), plain.getLinearVelocity().y(),
+                                         plain.getLinearVelocity().z()}))
+        << "step " << i;
+  }
+  EXPECT_TRUE(body->IsSleeping());
+  world.removeRigidBody(&plain);
+  world.removeCollisionObject(&floor);
 }
 
 }  // namespace
