@@ -2,7 +2,6 @@
 
 #include "core/register_types.h"
 #include "engine/component_type.h"
-#include "lua/class_builder.h"
 #include "scene/dice_controller.h"
 #include "scene/dice_follow.h"
 #include "scene/dice_rigidbody.h"
@@ -53,32 +52,6 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(engine::ComponentType::Of<DiceRigidbody>());
   m.Class<DiceSpawnPoint>("DiceSpawnPoint", ns).Base<engine::Component>().Attribute(SpawnPointType());
   m.Class<DiceFollow>("DiceFollow", ns).Base<engine::Component>().Attribute(FollowType());
-}
-
-void RegisterLuaApi(lua::LuaState& state) {
-  lua::ClassBuilder<DiceSpawnPoint>(state, "ZuFramework.DiceSpawnPoint")
-      .Base<engine::Component>()
-      .Field("throwForce", &DiceSpawnPoint::throwForce)
-      .Field("angular", &DiceSpawnPoint::angular)
-      .Field("angularForce", &DiceSpawnPoint::angularForce)
-      .Field("initRotation", &DiceSpawnPoint::initRotation)
-      .Field("delay", &DiceSpawnPoint::delay)
-      .Field("remainTime", &DiceSpawnPoint::remainTime)
-      .Field("isShooted", &DiceSpawnPoint::isShooted)
-      .Field("canChangeMesh", &DiceSpawnPoint::canChangeMesh)
-      .Method("ApplyParam", [](DiceSpawnPoint& self, const DiceSpawnPoint& other) { self.ApplyParam(other); })
-      .Method("ApplyParam",
-              [](DiceSpawnPoint& self, const DiceSpawnPointParam& param) { self.ApplyParam(param); });
-  lua::ClassBuilder<DiceSpawnPointParam>(state, "ZuFramework.DiceSpawnPointParam")
-      .Constructor<const DiceSpawnPoint&>()
-      .Field("throwForce", &DiceSpawnPointParam::throwForce)
-      .Field("angular", &DiceSpawnPointParam::angular)
-      .Field("angularForce", &DiceSpawnPointParam::angularForce)
-      .Field("initRotation", &DiceSpawnPointParam::initRotation)
-      .Field("delay", &DiceSpawnPointParam::delay)
-      .Field("transformRotation", &DiceSpawnPointParam::transformRotation)
-      .Field("transformPosition", &DiceSpawnPointParam::transformPosition)
-      .Field("canChangeMesh", &DiceSpawnPointParam::canChangeMesh);
 }
 
 }  // namespace ZuFramework::Scene
