@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace lua {
@@ -76,6 +77,57 @@ std::optional<std::int64_t> ToIntegerHalfEven(lua_State* L, int idx) {
   } catch (const ConversionError&) {
     return std::nullopt;
   }
+}
+
+namespace {
+
+// Registry key (its address) of the cached int64_t test: a Lua function
+// that answers ffi.istype(int64_t, v).
+const char kIsInt64Key = 0;
+
+// Pushes the cached test, making it on first use; false when the state has
+// no FFI module.
+bool PushInt64Test(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kIsInt64Key));
+  lua_rawget(L, LUA_REGISTRYINDEX);  // Stack: ..., test or nil
+  if (lua_isfunction(L, -1)) return true;
+  lua_pop(L, 1);
+  static constexpr const char* kMaker =
+      "local ffi = require('ffi') local int64 = ffi.typeof('int64_t') "
+      "return function(v) return ffi.istype(int64, v) end";
+  if (luaL_loadstring(L, kMaker) != 0 || lua_pcall(L, 0, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+    lua_pop(L, 1);  // the error message or the odd result
+    return false;
+  }
+  lua_pushlightuserdata(L, const_cast<char*>(&kIsInt64Key));
+  lua_pushvalue(L, -2);              // Stack: ..., test, key, test
+  lua_rawset(L, LUA_REGISTRYINDEX);  // Stack: ..., test
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ToBoxedInt64(lua_State* L, int idx) {
+  if (lua_type(L, idx) != kLuaTypeCData) return std::nullopt;
+  if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+  if (!PushInt64Test(L)) return std::nullopt;  // Stack: ..., test
+  lua_pushvalue(L, idx);                       // Stack: ..., test, value
+  if (lua_pcall(L, 1, 1, 0) != 0) {
+    lua_pop(L, 1);
+    return std::nullopt;
+  }
+  const bool isInt64 = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);  // Stack: ...
+  if (!isInt64) return std::nullopt;
+  // For cdata LuaJIT gives the address of the payload: the boxed int64_t.
+  std::int64_t value = 0;
+  std::memcpy(&value, lua_topointer(L, idx), sizeof value);
+  return value;
+}
+
+std::optional<std::string> HostClassPathOf(lua_State* L, int idx) {
+  if (const detail::Box* box = detail::ToBox(L, idx)) return box->cls->name;
+  return std::nullopt;
 }
 
 void Stack<HostClass>::Push(lua_State* L, const HostClass& v) {

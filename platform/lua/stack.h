@@ -97,6 +97,16 @@ T RoundHalfEven(double value);
 // same way; none for anything else or a value that does not fit.
 std::optional<std::int64_t> ToIntegerHalfEven(lua_State* L, int idx);
 
+// LuaJIT's type tag of an FFI value (cdata) as lua_type gives it.
+inline constexpr int kLuaTypeCData = 10;
+// The value of a LuaJIT boxed 64-bit integer (5LL, ffi.new("int64_t", n));
+// none for any other value, an unsigned 5ULL included. The binding has no
+// 64-bit integer of its own: this is how a script hands one to the host.
+std::optional<std::int64_t> ToBoxedInt64(lua_State* L, int idx);
+// The dotted path of the registered class of the host object at idx
+// ("ZuFramework.Foo"); none for any other value.
+std::optional<std::string> HostClassPathOf(lua_State* L, int idx);
+
 namespace detail {
 [[noreturn]] void ThrowTypeError(lua_State* L, int idx, std::string_view expected);
 [[noreturn]] void ThrowRangeError(int idx, double value, std::string_view type);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "lua/lua.h"
 #include "lua_test_support.h"
@@ -151,6 +153,50 @@ TEST_F(LuaStackTest, WrongTypesNameWhatWasExpected) {
   }
   EXPECT_THROW(state.GetFunction("value")->Invoke<bool>(), lua::ConversionError);
   EXPECT_EQ(lua_gettop(state.L()), 0);
+}
+
+// A script hands the host a 64-bit integer as a LuaJIT boxed int64_t; every
+// other value, an unsigned box or a plain number included, is not one.
+TEST_F(LuaStackTest, BoxedInt64IsReadExactlyAndNothingElseIsOne) {
+  struct Case {
+    const char* expression;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {"5LL", 5},
+      {"-9007199254740993LL", -9007199254740993LL},  // beyond 2^53: no double could carry it
+      {"0x7fffffffffffffffLL", std::numeric_limits<std::int64_t>::max()},
+      {"require('ffi').new('int64_t', -3)", -3},
+      {"5ULL", std::nullopt},
+      {"require('ffi').new('int32_t', 5)", std::nullopt},
+      {"5", std::nullopt},
+      {"'5'", std::nullopt},
+      {"{}", std::nullopt},
+      {"nil", std::nullopt},
+  };
+  lua_State* L = state.L();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    state.DoString(std::string("VALUE = ") + c.expression);
+    const int top = lua_gettop(L);
+    state.PushGlobal("VALUE");
+    EXPECT_EQ(lua::ToBoxedInt64(L, -1), c.value);
+    EXPECT_EQ(lua_gettop(L), top + 1);  // the stack as it was, plus the value
+    lua_pop(L, 1);
+  }
+}
+
+struct Gadget {};
+
+TEST_F(LuaStackTest, HostClassPathNamesRegisteredObjectsOnly) {
+  lua::ClassBuilder<Gadget>(state, "Shop.Gadget").Constructor<>();
+  state.DoString("G = Shop.Gadget() T = {}");
+  lua_State* L = state.L();
+  state.PushGlobal("G");
+  EXPECT_EQ(lua::HostClassPathOf(L, -1), "Shop.Gadget");
+  state.PushGlobal("T");
+  EXPECT_EQ(lua::HostClassPathOf(L, -1), std::nullopt);
+  lua_pop(L, 2);
 }
 
 }  // namespace
