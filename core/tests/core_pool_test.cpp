@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dictionary_pool.h"
 #include "core/zu_factory.h"
 #include "core/zu_pool.h"
 
@@ -85,6 +91,54 @@ TEST(ZuConstructorFactoryTest, WithArgsReplacesEarlierArguments) {
   ZuConstructorFactory<Counted> counted;
   counted.WithArgs(8192);
   EXPECT_EQ(counted.Create()->value, 8192);
+}
+
+class DictionaryPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DictionaryPool::ResetForTests(); }
+  void TearDown() override { DictionaryPool::ResetForTests(); }
+};
+
+TEST_F(DictionaryPoolTest, KeepsAtMost150AndEmptiesADroppedOneToo) {
+  std::vector<DictionaryPool::Dictionary> rows(DictionaryPool::kMaxCount);
+  for (auto& row : rows) row["id"] = std::int64_t{1};
+  DictionaryPool::Recycle(rows);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(DictionaryPool::Count(), 150u);
+
+  DictionaryPool::Dictionary extra{{"name", std::string("x")}};
+  DictionaryPool::Recycle(extra);  // the pool is full: dropped, but emptied all the same
+  EXPECT_TRUE(extra.empty());
+  EXPECT_EQ(DictionaryPool::Count(), 150u);
+
+  for (std::size_t i = 0; i < DictionaryPool::kMaxCount; ++i) EXPECT_TRUE(DictionaryPool::Retrive().empty());
+  EXPECT_EQ(DictionaryPool::Count(), 0u);
+  EXPECT_TRUE(DictionaryPool::Retrive().empty());  // a new one once none waits
+}
+
+TEST_F(DictionaryPoolTest, HandsOutTheDictionaryThatWaitedLongestWithItsStorage) {
+  DictionaryPool::Dictionary first, second;
+  first.reserve(64);
+  const std::size_t buckets = first.bucket_count();
+  DictionaryPool::Recycle(first);
+  DictionaryPool::Recycle(second);
+  EXPECT_EQ(DictionaryPool::Retrive().bucket_count(), buckets);
+}
+
+TEST_F(DictionaryPoolTest, ThreadsRetriveAndRecycleWithoutLosingTheBound) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 2000; ++i) {
+        auto row = DictionaryPool::Retrive();
+        row["n"] = i;
+        DictionaryPool::Recycle(row);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_LE(DictionaryPool::Count(), DictionaryPool::kMaxCount);
+  EXPECT_GE(DictionaryPool::Count(), 1u);
 }
 
 }  // namespace
