@@ -1,5 +1,6 @@
 #include "game/game_module.h"
 
+#include "core/database/register.h"
 #include "core/lua_binding_proxies.h"
 #include "core/register_types.h"
 #include "core/zu_attributes.h"
@@ -43,6 +44,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   engine::RegisterTypes(registry);
   ZuFramework::RegisterTypes(registry);
   ZuFramework::RegisterScriptTypes(registry);
+  ZuFramework::Database::RegisterTypes(registry);
   ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
   ZuFramework::Scene::RegisterTypes(registry);

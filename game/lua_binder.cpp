@@ -5,6 +5,7 @@
 
 #include "di/type_key.h"
 
+#include "core/database/register.h"
 #include "core/register_lua_api.h"
 #include "engine/lua/register.h"
 #include "kits/register.h"
@@ -25,6 +26,7 @@ void LuaBinder::Bind(lua_State* L) {
   kits::RegisterLuaApi(*state);
   ZuFramework::RegisterLuaApi(*state);
   ZuFramework::RegisterScriptLuaApi(*state);
+  ZuFramework::Database::RegisterLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);
   ZuFramework::RegisterAssetPackageLuaApi(*state);
   ZuFramework::RegisterLaunchLuaApi(*state);

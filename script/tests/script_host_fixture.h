@@ -67,7 +67,7 @@ class ScriptHostTest : public SettingsTextFixture {
  protected:
   void SetUp() override {
     SettingsTextFixture::SetUp();
-    SetDocument(std::string(kScriptSettings));
+    SetDocument(SettingsDocument());
     game::RegisterProgramTypes(registry);
     container = std::make_unique<di::Container>(registry);
     ZuInitializeProxy::Startup(registry, engine, *container);
@@ -90,6 +90,9 @@ class ScriptHostTest : public SettingsTextFixture {
     engine::Preferences::ResetForTests();
     SettingsTextFixture::TearDown();
   }
+
+  // The settings document of the start-up; a test may add its own sections.
+  virtual std::string SettingsDocument() const { return kScriptSettings; }
 
   // The package the scripts are read from; call before the host wakes.
   void Package(const ScriptFiles& files) {
