@@ -73,13 +73,23 @@ std::string Report(const std::exception_ptr& error, bool withTypeName) {
   }
 }
 
-// ---- Lua tables, main thread. Tables come from the host's VM; without one
-// (the VM was closed) there is nobody to hand them to.
+// ---- Lua tables, main thread, made in the VM of the callback that receives
+// them: the host's (LuaManager) in the client. Without a live callback there
+// is nobody to hand them to.
 
-lua::LuaTablePtr NewTable() {
+lua_State* TableState(const lua::LuaFunctionPtr& receiver) {
+  return receiver && receiver->IsAlive() ? receiver->state() : nullptr;
+}
+
+lua::LuaTablePtr NewTable(const lua::LuaFunctionPtr& receiver) {
+  lua_State* L = TableState(receiver);
+  if (L == nullptr) return nullptr;
   LuaManager* host = LuaManager::Instance();
-  if (host == nullptr || host->LuaState() == nullptr) return nullptr;
-  return host->NewTable();
+  if (host != nullptr && host->LuaState() != nullptr && host->LuaState()->L() == L) return host->NewTable();
+  lua_newtable(L);  // Stack: ..., table
+  lua::LuaTablePtr table = lua::Stack<lua::LuaTablePtr>::Get(L, lua_gettop(L));
+  lua_pop(L, 1);  // Stack: ...
+  return table;
 }
 
 // INTEGER values become Lua numbers: exact up to 2^53.
@@ -108,10 +118,9 @@ void PushRow(lua_State* L, const Dictionary& row) {
   }
 }
 
-lua::LuaTablePtr RowTable(const Dictionary& row) {
-  LuaManager* host = LuaManager::Instance();
-  if (host == nullptr || host->LuaState() == nullptr) return nullptr;
-  lua_State* L = host->LuaState()->L();
+lua::LuaTablePtr RowTable(const Dictionary& row, const lua::LuaFunctionPtr& receiver) {
+  lua_State* L = TableState(receiver);
+  if (L == nullptr) return nullptr;
   PushRow(L, row);  // Stack: ..., row
   lua::LuaTablePtr table = lua::Stack<lua::LuaTablePtr>::Get(L, lua_gettop(L));
   lua_pop(L, 1);  // Stack: ...
@@ -126,8 +135,8 @@ void SetItem(const lua::LuaTablePtr& list, int index, const lua::LuaTablePtr& it
   lua_pop(L, 1);  // Stack: ...
 }
 
-lua::LuaTablePtr RowList(const std::vector<Dictionary>& rows) {
-  lua::LuaTablePtr list = NewTable();
+lua::LuaTablePtr RowList(const std::vector<Dictionary>& rows, const lua::LuaFunctionPtr& receiver) {
+  lua::LuaTablePtr list = NewTable(receiver);
   if (!list) return nullptr;
   lua_State* L = list->state();
   list->Push(L);  // Stack: ..., list
@@ -144,8 +153,8 @@ struct BatchResult {
   std::int64_t lastInsertRowID = 0;
 };
 
-lua::LuaTablePtr ResultList(const std::vector<BatchResult>& results) {
-  lua::LuaTablePtr list = NewTable();
+lua::LuaTablePtr ResultList(const std::vector<BatchResult>& results, const lua::LuaFunctionPtr& receiver) {
+  lua::LuaTablePtr list = NewTable(receiver);
   if (!list) return nullptr;
   lua_State* L = list->state();
   list->Push(L);  // Stack: ..., list
@@ -248,8 +257,8 @@ tasks::Task<void> RunQuery(std::shared_ptr<ZuSqlFile> file, std::shared_ptr<cons
       if (r) {
         // The first row brings the query to the main thread; it stays there.
         if (!OnMainThread()) co_await tasks::SwitchToMainThread();
-        if (!rowList) rowList = NewTable();
-        lua::LuaTablePtr rowTable = RowTable(row);
+        if (!rowList) rowList = NewTable(r);
+        lua::LuaTablePtr rowTable = RowTable(row, r);
         if (rowList && rowTable) SetItem(rowList, ++rowCount, rowTable);
         if (LuaFunctionHelper::Invoke<lua::LuaTablePtr, RowAnswer>(r, rowTable).stop) {
           DictionaryPool::Recycle(row);
@@ -285,7 +294,7 @@ tasks::Task<void> RunQuery(std::shared_ptr<ZuSqlFile> file, std::shared_ptr<cons
 
   co_await tasks::SwitchToMainThread();
   if (f && !f->IsReleased()) {
-    lua::LuaTablePtr result = r && rowList ? rowList : RowList(kept);
+    lua::LuaTablePtr result = r && rowList ? rowList : RowList(kept, f);
     LuaFunctionHelper::Call(f, true, result);
   }
   rowList.reset();
@@ -359,7 +368,7 @@ tasks::Task<void> RunBatch(std::shared_ptr<ZuSqlFile> file, std::shared_ptr<cons
     LuaFunctionHelper::Call(f, false, message);
   } else {
     co_await tasks::SwitchToMainThread();
-    if (f && !f->IsReleased()) LuaFunctionHelper::Call(f, true, ResultList(results));
+    if (f && !f->IsReleased()) LuaFunctionHelper::Call(f, true, ResultList(results, f));
   }
   f.reset();
   // The lock is released here, on the main thread after the callback. The
