@@ -188,12 +188,17 @@ namespace {
 // Runs one file job on a pool thread once every lock is its own. The grants
 // were all requested on the calling thread, in one go.
 tasks::Task<void> RunFileJob(std::shared_ptr<ZuDatabaseService::Shared> shared, std::uint64_t job,
-                             std::vector<Grant> grants, std::function<void()> work) {
+                             std::vector<Grant> grants, std::shared_ptr<IZuLogger> log,
+                             std::function<void()> work) {
   co_await tasks::SwitchToThreadPool();
   std::vector<Releaser> held;
   for (Grant& grant : grants) held.push_back(co_await grant);
   if (tasks::MainLoop::Main().IsMainThread()) co_await tasks::SwitchToThreadPool();
-  work();
+  try {
+    work();
+  } catch (const std::exception& e) {
+    log->Error("a database file job failed", e);
+  }
   held.clear();
   shared->EndJob(job);
 }
@@ -328,7 +333,7 @@ std::shared_ptr<ZuDatabaseConnection> ZuDatabaseService::BeginMigrationWithCopy(
   grants.push_back(source->lock().LockAsync());
   grants.push_back(copy->lock().LockAsync());
   const std::uint64_t job = shared_->BeginJob(std::nullopt);
-  RunFileJob(shared_, job, std::move(grants), [source, copy, log] {
+  RunFileJob(shared_, job, std::move(grants), log, [source, copy, log] {
     copy->DropHandle();  // no operation runs on it: the job holds its lock
     try {
       RemoveWithSideFiles(copy->path());
@@ -376,7 +381,7 @@ void ZuDatabaseService::MigrationSuccess(const std::string& name, int fromVersio
   grants.push_back(copy->lock().LockAsync());
   grants.push_back(target->lock().LockAsync());
   const std::uint64_t job = shared_->BeginJob(Shared::Effect{0, true, name, toVersion});
-  RunFileJob(shared_, job, std::move(grants), [copy, target, log] {
+  RunFileJob(shared_, job, std::move(grants), log, [copy, target, log] {
     if (std::optional<std::string> failed = copy->FileError()) {
       target->SetFileError(*failed);
       log->Error("Migration: " + copy->path() + " was never made; " + target->path() + " is left as it was");
@@ -431,7 +436,7 @@ void ZuDatabaseService::MigrationFailed(const std::string& name) {
 
   const std::uint64_t job = shared_->BeginJob(std::nullopt);
   std::shared_ptr<Shared> shared = shared_;
-  RunFileJob(shared_, job, std::move(grants), [shared, name, log, folder = DatabaseDirPath()] {
+  RunFileJob(shared_, job, std::move(grants), log, [shared, name, log, folder = DatabaseDirPath()] {
     for (const fs::path& path : FilesOf(*log, folder)) {
       const std::string fileName = path.filename().string();
       if (!IsCopyName(fileName)) continue;
@@ -458,7 +463,7 @@ void ZuDatabaseService::DeleteOldDatabase(const std::string& name, int currentVe
   grants.push_back(shared_->fileJobs.LockAsync());
   const std::uint64_t job = shared_->BeginJob(Shared::Effect{0, false, name, currentVersion});
   const std::string currentPath = GetDatabasePathForName(GetFileNameForDatabaseName(name, currentVersion));
-  RunFileJob(shared_, job, std::move(grants),
+  RunFileJob(shared_, job, std::move(grants), log,
              [name, currentVersion, currentPath, log, folder = DatabaseDirPath()] {
                auto current = ZuSqlHandleTable::Instance().Find(currentPath, ZuSqlHandle::kOpenFlags);
                if (current && current->FileError()) {
