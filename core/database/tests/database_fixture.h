@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/database/zu_database_service.h"
@@ -80,6 +81,7 @@ class DatabaseTest : public ScriptHostTest {
     lua::RegisterFunction(*host->LuaState(), "PathOf",
                           [](std::string name) { return ZuDatabaseService::GetDatabasePathForName(name); });
     Lua(kHelpers);
+    folderBeforeService = std::filesystem::exists(DbFolder());
     Lua("SERVICE = ZuFramework.ZuDatabaseService.Instance");  // made here, with its folder
   }
 
@@ -118,6 +120,7 @@ class DatabaseTest : public ScriptHostTest {
   std::filesystem::path DbFolder() const { return persistent.path() / ZuDatabaseService::kFolderName; }
 
   LuaManager* host = nullptr;
+  bool folderBeforeService = true;  // whether "db" existed before the first use of the service
 };
 
 }  // namespace ZuFramework::testing

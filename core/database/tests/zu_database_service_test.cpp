@@ -66,7 +66,8 @@ TEST_F(ZuDatabaseServiceTest, VersionDiscoveryCountsOnlyNamesWhoseVersionIsAllDi
 }
 
 TEST_F(ZuDatabaseServiceTest, OneConnectionPerFileUntilItIsClosed) {
-  EXPECT_TRUE(std::filesystem::is_directory(DbFolder()));  // made with the service
+  EXPECT_FALSE(folderBeforeService);                       // the start-up made no service
+  EXPECT_TRUE(std::filesystem::is_directory(DbFolder()));  // its first use did, with the folder
   Lua(R"lua(
     local a = SERVICE:GetConnection("save", 3)
     SAME_SERVICE = rawequal(SERVICE, ZuFramework.ZuDatabaseService.Instance)
