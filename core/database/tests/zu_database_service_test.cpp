@@ -86,6 +86,47 @@ TEST_F(ZuDatabaseServiceTest, OneConnectionPerFileUntilItIsClosed) {
     EXPECT_TRUE(Eval<bool>(flag)) << flag;
 }
 
+// The service keys its files with the settings section's password: a
+// connection of the same file opens it with that value only.
+TEST_F(ZuDatabaseServiceTest, FilesAreKeyedWithTheSettingsPassword) {
+  Lua(std::string(R"lua(
+    local saved = SERVICE:GetConnection("save", 1)
+    saved:ExecuteCommand(rec("made"), "CREATE TABLE t(x)")
+    saved:Close()
+    local right = ZuFramework.ZuDatabaseConnection.New(PathOf("save_v1"), ")lua") +
+      testing::kTestPassword + R"lua(")
+    right:ExecuteQuery(rec("right"), nil, "SELECT * FROM t")
+    right:Close()
+    ZuFramework.ZuDatabaseConnection.New(PathOf("save_v1"), "pw"):ExecuteQuery(rec("wrong"), nil, "SELECT * FROM t")
+  )lua");
+  ASSERT_TRUE(WaitCalls("wrong", 1));
+  EXPECT_EQ(CallOf("made"), "{true,0}");
+  EXPECT_EQ(CallOf("right"), "{true,{}}");
+  EXPECT_EQ(CallOf("wrong"), "{false,\"SQLiteException:file is encrypted or is not a database\"}");
+}
+
+// Without the section there is no password to fall back on: handing out a
+// connection fails and names the section; nothing is made.
+class ZuDatabaseServiceWithoutPasswordTest : public ZuDatabaseServiceTest {
+ protected:
+  std::string SettingsDocument() const override { return ::ZuFramework::testing::kScriptSettings; }
+};
+
+TEST_F(ZuDatabaseServiceWithoutPasswordTest, GetConnectionFailsNamingTheSettingsSection) {
+  for (const char* call : {"SERVICE:GetConnection('save', 1)", "SERVICE:GetConnection('save_v1')",
+                           "SERVICE:BeginMigrationWithCopy('save', 1)"}) {
+    SCOPED_TRACE(call);
+    try {
+      Lua(call);
+      ADD_FAILURE() << "handed out";
+    } catch (const std::exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr("settings section ZuDatabaseSetting, field EncryptPassword"));
+    }
+  }
+  EXPECT_TRUE(FileJobsDone());
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(ZuDatabaseServiceTest, NamesThatCannotBeFileNamesAreRefusedAndNothingIsMade) {
   const char* names[] = {"''", "'a/b'", "'a\\\\b'", "'..'", "'a..b'", "'sa*'", "'s?ve'", "'a\\0b'"};
   const char* calls[] = {"GetConnection(%s, 1)",         "GetConnection(%s)",
