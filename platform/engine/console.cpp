@@ -33,7 +33,7 @@ std::string Demangle(const char* name) {
   return (status == 0 && out) ? std::string(out.get()) : std::string(name);
 }
 
-void WriteStderr(LogType type, const std::string& message) {
+void WriteStderr(LogType type, const std::string& message, const std::string& stackTrace) {
   if (!g_stderrEnabled.load() || g_silencers.load() > 0) return;
   const char* prefix = "";
   switch (type) {
@@ -48,12 +48,19 @@ void WriteStderr(LogType type, const std::string& message) {
     case LogType::Exception:
       prefix = "Exception: ";
       break;
+    case LogType::Assert:
+      prefix = "Assert: ";
+      break;
   }
   std::lock_guard lock(g_stderrMutex);
-  // Whole messages, NUL bytes included.
+  // Whole messages (and traces), NUL bytes included.
   std::fputs(prefix, stderr);
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fputc('\n', stderr);
+  if (!stackTrace.empty()) {
+    std::fwrite(stackTrace.data(), 1, stackTrace.size(), stderr);
+    std::fputc('\n', stderr);
+  }
 }
 
 // A failing handler must not take the logging caller down with it.
@@ -61,9 +68,9 @@ void InvokeHandlers(Event<const ConsoleMessage&>& event, const ConsoleMessage& m
   try {
     event.Invoke(message);
   } catch (const std::exception& e) {
-    WriteStderr(LogType::Error, "console handler failed: " + Console::Describe(e));
+    WriteStderr(LogType::Error, "console handler failed: " + Console::Describe(e), {});
   } catch (...) {
-    WriteStderr(LogType::Error, "console handler failed: unknown exception");
+    WriteStderr(LogType::Error, "console handler failed: unknown exception", {});
   }
 }
 
@@ -79,13 +86,19 @@ std::string_view ToString(LogType type) {
       return "Error";
     case LogType::Exception:
       return "Exception";
+    case LogType::Assert:
+      return "Assert";
   }
   return "Log";
 }
 
 void Console::Write(LogType type, std::string_view text) {
-  ConsoleMessage message{type, std::string(text)};
-  WriteStderr(type, message.message);
+  Write(type, text, {});
+}
+
+void Console::Write(LogType type, std::string_view text, std::string_view stackTrace) {
+  ConsoleMessage message{type, std::string(text), std::string(stackTrace)};
+  WriteStderr(type, message.message, message.stackTrace);
   InvokeHandlers(ThreadedEvent(), message);
   if (MainEvent().Count() == 0) return;
   auto& loop = tasks::MainLoop::Main();

@@ -1,8 +1,9 @@
-// The engine console: log, warning, error and exception lines, written to
-// standard error and raised as events.
+// The engine console: log, warning, error, assert and exception lines,
+// written to standard error and raised as events.
 //
 //   engine::Console::Log("Persist path: /data");
 //   engine::Console::Exception(std::current_exception());
+//   engine::Console::Write(engine::LogType::Error, "upload failed", "at Upload()\nat Run()");
 //   engine::ConsoleCapture capture;   // in a test: records every line
 //   EXPECT_TRUE(capture.Contains(engine::LogType::Error, "boom"));
 //
@@ -23,13 +24,14 @@
 
 namespace engine {
 
-enum class LogType { Log, Warning, Error, Exception };
+enum class LogType { Log, Warning, Error, Exception, Assert };
 
 std::string_view ToString(LogType type);
 
 struct ConsoleMessage {
   LogType type = LogType::Log;
   std::string message;
+  std::string stackTrace;  // empty unless the writer gave one
 };
 
 class Console {
@@ -42,6 +44,9 @@ class Console {
   static void Exception(std::exception_ptr error);
   static void Exception(const std::exception& error);
   static void Write(LogType type, std::string_view message);
+  // The same with a stack trace, which standard error shows on the lines
+  // after the message and the events carry in ConsoleMessage::stackTrace.
+  static void Write(LogType type, std::string_view message, std::string_view stackTrace);
 
   // The text Exception writes for an error, without logging it.
   static std::string Describe(std::exception_ptr error);

@@ -57,6 +57,21 @@ TEST(Console, StandardErrorGetsTheWholeMessage) {
   EXPECT_EQ(written, std::string("Warning: before\0after\n", 22));
 }
 
+TEST(Console, StackTraceTravelsWithTheLineAndAssertIsItsOwnType) {
+  engine::ConsoleCapture capture(false);
+  Console::Write(LogType::Error, "upload failed", "at Upload()\nat Run()");
+  Console::Write(LogType::Assert, "count >= 0", "at Check()");
+  Console::Error("no trace");
+  auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].message, "upload failed");
+  EXPECT_EQ(lines[0].stackTrace, "at Upload()\nat Run()");
+  EXPECT_EQ(lines[1].type, LogType::Assert);
+  EXPECT_EQ(engine::ToString(lines[1].type), "Assert");
+  EXPECT_EQ(lines[1].stackTrace, "at Check()");
+  EXPECT_EQ(lines[2].stackTrace, "");
+}
+
 TEST(Console, ExceptionPointerGivesTypeAndMessage) {
   engine::ConsoleCapture capture(false);
   try {
