@@ -13,6 +13,7 @@
 #include "scene/register.h"
 #include "script/register_lua_api.h"
 #include "services/register.h"
+#include "tessel/logger/register.h"
 #include "tessel/register.h"
 
 namespace game {
@@ -50,6 +51,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::Scene::RegisterTypes(registry);
   ZuFramework::Services::RegisterTypes(registry);
   Zuvanti::Tessel::Core::RegisterTypes(registry);
+  Zuvanti::Tessel::Logger::RegisterTypes(registry);  // the client-log module
   RegisterGameModule(registry);
 }
 

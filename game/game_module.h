@@ -14,7 +14,8 @@ namespace game {
 inline constexpr const char* kModuleName = "Game";
 
 // Every module in order: the container's own types, the engine's ("engine"),
-// "com.zuvanti.framework", then the game module. Later subsystems add their modules here.
+// "com.zuvanti.framework", the service-platform kit, its client-log module,
+// then the game module. Later subsystems add their modules here.
 void RegisterProgramTypes(di::TypeRegistry& registry);
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "scene/register.h"
 #include "script/register_lua_api.h"
 #include "services/register.h"
+#include "tessel/logger/register.h"
 #include "tessel/register.h"
 #include "ui/register.h"
 
@@ -34,6 +35,7 @@ void LuaBinder::Bind(lua_State* L) {
   ZuFramework::Scene::RegisterLuaApi(*state);
   ZuFramework::Services::RegisterLuaApi(*state);
   Zuvanti::Tessel::Core::RegisterLuaApi(*state);
+  Zuvanti::Tessel::Logger::RegisterLuaApi(*state);
 }
 
 // No callback type of the libraries linked so far is made from Lua; the

@@ -62,8 +62,10 @@ TEST_F(GameModuleTest, ModulesAreListedInProgramOrder) {
   game::RegisterProgramTypes(registry);
   std::vector<std::string> names;
   for (const auto& m : registry.modules()) names.push_back(m->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"di", "engine", "com.zuvanti.framework", "com.zuvanti.tessel.core",
-                                             "Game"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"di", "engine", "com.zuvanti.framework", "com.zuvanti.tessel.core",
+                                      "com.zuvanti.tessel.logger", "Game"}));
+  EXPECT_NE(registry.FindByFullName("Zuvanti.Tessel.Logger.ZuLoggerPlugin"), nullptr);
   EXPECT_NE(registry.FindByFullName("LuaBinder"), nullptr);
   EXPECT_NE(registry.FindByFullName("DelegateFactory"), nullptr);
   EXPECT_NE(registry.FindByFullName("ZuFramework.PacketBuilder"), nullptr);
