@@ -12,10 +12,10 @@
 #include "tessel/tessel_context.h"
 #include "tessel/zu_logger.h"
 
-// In the coroutines of this module an await stands alone or gives a named
-// value its first value, and braced lists are built before it: g++ 12 breaks
-// the frames of coroutines that await inside a condition or a comparison, or
-// hold a braced list across an await.
+// In the coroutines of this module a task is made from named arguments into a
+// named variable and then awaited alone: g++ 12 destroys temporaries of a
+// coroutine call (a lambda turned into std::function, a braced list) twice,
+// and breaks frames that await inside a condition or a comparison.
 
 namespace Zuvanti::Tessel::Logger {
 
@@ -242,7 +242,8 @@ tasks::Task<bool> ZuLogManager::NextFrameUnlessStopped(bool markWaiting) {
     co_await tasks::NextFrame();
     if (mark) self->writerWaiting_.store(false);  // inside the frame that ends the wait
   };
-  auto wait = frame(shared_from_this(), markWaiting);
+  std::shared_ptr<ZuLogManager> self = shared_from_this();
+  tasks::Task<void> wait = frame(std::move(self), markWaiting);
   if (markWaiting) writerWaiting_.store(true);
   const bool reached = co_await UnlessStopped(std::move(wait));
   if (markWaiting) writerWaiting_.store(false);
@@ -253,11 +254,11 @@ tasks::Task<bool> ZuLogManager::NextFrameUnlessStopped(bool markWaiting) {
 }
 
 tasks::Task<bool> ZuLogManager::OnMainThreadUnlessStopped(std::function<void()> step) {
-  auto work = Core::AsyncUtils::BgThreadRunOnMainThreadTemporarily(
-      [self = shared_from_this(), step = std::move(step)] {
-        self->writerWaiting_.store(false);  // the main thread has come: the wait is over
-        step();
-      });
+  std::function<void()> onMain = [self = shared_from_this(), step = std::move(step)] {
+    self->writerWaiting_.store(false);  // the main thread has come: the wait is over
+    step();
+  };
+  tasks::Task<void> work = Core::AsyncUtils::BgThreadRunOnMainThreadTemporarily(std::move(onMain));
   writerWaiting_.store(true);
   const bool done = co_await UnlessStopped(std::move(work));
   writerWaiting_.store(false);
@@ -267,7 +268,9 @@ tasks::Task<bool> ZuLogManager::OnMainThreadUnlessStopped(std::function<void()> 
 // Placeholder of the uploader: it ends once the manager stops.
 tasks::Task<void> ZuLogManager::CheckUploadWorkerLoop(tasks::CancellationToken token) {
   while (!token.IsCancellationRequested()) {
-    const int which = co_await WaitForAny(std::vector<std::shared_ptr<ZuTrigger>>(), std::nullopt);
+    std::vector<std::shared_ptr<ZuTrigger>> none;
+    tasks::Task<int> wait = WaitForAny(std::move(none), std::nullopt);
+    const int which = co_await wait;
     if (which == kStopped) break;
   }
 }

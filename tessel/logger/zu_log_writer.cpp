@@ -1,5 +1,6 @@
 // The log manager's file writer: names, opens, fills and ends the hourly
 // client-log files, on pool threads, with the preferences on the main thread.
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -69,7 +70,9 @@ tasks::Task<void> ZuLogManager::RunWriter(tasks::CancellationToken token) {
     const std::optional<LogFileName> name = co_await NextFileName();
     if (!name) break;  // stopped while waiting for the main thread
     if (name->hour.empty() || name->index > MAX_FILES_PER_HOUR) {
-      co_await WaitForAny(std::vector<std::shared_ptr<ZuTrigger>>(), FULL_HOUR_RETRY_SECONDS, true);
+      std::vector<std::shared_ptr<ZuTrigger>> none;
+      tasks::Task<int> hourWait = WaitForAny(std::move(none), FULL_HOUR_RETRY_SECONDS, true);
+      co_await hourWait;
       continue;
     }
     AdoptPlayerAsOwner(w);
@@ -94,7 +97,9 @@ tasks::Task<void> ZuLogManager::RunWriter(tasks::CancellationToken token) {
 
 tasks::Task<std::optional<ZuLogManager::LogFileName>> ZuLogManager::NextFileName() {
   auto made = std::make_shared<LogFileName>();
-  const bool done = co_await OnMainThreadUnlessStopped([made] { *made = GenerateNextFileName(); });
+  std::function<void()> step = [made] { *made = GenerateNextFileName(); };
+  tasks::Task<bool> onMain = OnMainThreadUnlessStopped(std::move(step));
+  const bool done = co_await onMain;
   if (!done) co_return std::nullopt;
   co_return *made;
 }
@@ -104,9 +109,11 @@ tasks::Task<std::optional<std::string>> ZuLogManager::EvalOwnerPlayerUID() {
   if (uid && !uid->empty()) co_return UsableOwner(uid);
   s_logger().Info("player not logged in.");
   auto stored = std::make_shared<std::string>();
-  const bool read = co_await OnMainThreadUnlessStopped([stored] {
+  std::function<void()> step = [stored] {
     *stored = engine::Preferences::GetString(ZuLoggerConfig::PERSIST_KEY_LAST_LOGIN_PLAYER_UID);
-  });
+  };
+  tasks::Task<bool> onMain = OnMainThreadUnlessStopped(std::move(step));
+  const bool read = co_await onMain;
   if (!read || stored->empty()) co_return std::nullopt;
   s_logger().Info("use last login player uid -> " + *stored);
   co_return UsableOwner(*stored);
@@ -184,7 +191,8 @@ tasks::Task<void> ZuLogManager::WriteOneFile(WriterState& w, tasks::Cancellation
     triggers.push_back(loginStatuesChangeTrigger.Get());
     triggers.push_back(flushToFileTrigger.Get());
     triggers.push_back(forceWriteToNewFileTrigger.Get());
-    const int which = co_await WaitForAny(std::move(triggers), WRITE_CHECK_SECONDS, true);
+    tasks::Task<int> checkWait = WaitForAny(std::move(triggers), WRITE_CHECK_SECONDS, true);
+    const int which = co_await checkWait;
     if (which == 0) {
       loginStatuesChangeTrigger.Renew();
       if (TakeOwnerChange(w)) {
