@@ -129,7 +129,7 @@ TEST_F(ManagerTest, DestroyStopsTheUploaderWithoutAWriter) {
 }
 
 TEST_F(ManagerTest, DestroyBetweenFilesDoesNotWaitForTheMainThread) {
-  ctx->StartUp();
+  plugin->OnStartUp();
   // The writer now waits for the main thread (the stored uid, then a name);
   // Destroy holds that thread, so the writer must end without it.
   ASSERT_TRUE(fixtures::WaitFor([&] { return manager->isWriterWaiting(); }));

@@ -45,7 +45,7 @@ std::string OwnLines(const fs::path& file) {
 class WriterTest : public testing::LoggerTest {
  protected:
   // Boots the kit on the virtual clock from `baseMs`, adds the plugin after
-  // the first frame (so it is initialised at once), starts up and steps
+  // the first frame (so it is initialised at once), starts the writer and steps
   // until the writer has opened its first file (with `firstFile`).
   void StartWriter(std::int64_t baseMs, Core::ZuLogLevel level = Core::ZuLogLevel::ERROR,
                    bool firstFile = true) {
@@ -60,7 +60,7 @@ class WriterTest : public testing::LoggerTest {
     ASSERT_NE(plugin, nullptr);
     manager = plugin->logManager();
     ASSERT_NE(manager, nullptr);
-    ctx->StartUp();
+    plugin->OnStartUp();  // the writer alone: the session worker's lines would reach the files
     Settle();
     if (firstFile) ASSERT_TRUE(StepUntil([&] { return !manager->writingFileName().empty(); }));
   }
