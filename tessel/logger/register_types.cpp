@@ -1,6 +1,5 @@
 #include "tessel/logger/register.h"
 
-#include "lua/lua.h"
 #include "tessel/logger/zu_log_manager.h"
 #include "tessel/logger/zu_log_receiver.h"
 #include "tessel/logger/zu_logger_config.h"
@@ -17,15 +16,6 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<ZuLogReceiver>("ZuLogReceiver", ns).Implements<IZuLogReceiver>();
   m.Class<ZuLogManager>("ZuLogManager", ns).NoFactory();
   m.Class<ZuLoggerPlugin>("ZuLoggerPlugin", ns).Base<Core::ZuPlugin>();
-}
-
-void RegisterLuaApi(lua::LuaState& state) {
-  // The hooks are ZuPlugin's members, reached through the base and
-  // dispatched to this class.
-  lua::ClassBuilder<ZuLoggerPlugin>(state, "Zuvanti.Tessel.Logger.ZuLoggerPlugin")
-      .Base<Core::ZuPlugin>()
-      .Constructor<>()
-      .Method("ForceUploadAllLogs", &ZuLoggerPlugin::ForceUploadAllLogs);
 }
 
 }  // namespace Zuvanti::Tessel::Logger
