@@ -102,6 +102,10 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  // After Transform::SetParent gave this object, or one of its parents, a new
+  // parent: on every component that woke, the moved object's first, then
+  // down its children depth first.
+  virtual void OnTransformParentChanged() {}
 
   // How the component copies itself for Instantiate: a new component with
   // the same field values, not yet attached. The default (nullptr) means the

@@ -13,6 +13,7 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tree_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_work.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_whole_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_whole_file.cpp
@@ -29,7 +30,7 @@ target_sources(zu_engine PRIVATE
 )
 
 foreach(engine_test IN ITEMS engine_objects engine_frame engine_routines engine_load console event read_whole_file
-    write_whole_file math transform curve_random component_calls object_template)
+    write_whole_file math transform curve_random component_calls object_template input)
   zu_add_test(${engine_test}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${engine_test}_test.cpp
     LIBS zu_engine zu_test_fixtures)

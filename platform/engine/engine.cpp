@@ -11,6 +11,7 @@
 
 #include "di/type_registry.h"
 #include "engine/guarded_call.h"
+#include "engine/input_state.h"
 #include "engine/local_work.h"
 #include "engine/physics_world.h"
 #include "engine/routine_scheduler.h"
@@ -88,6 +89,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   }
   routines_ = std::make_unique<RoutineScheduler>(*this);
   physics_ = std::make_unique<detail::PhysicsWorld>();
+  input_ = std::make_unique<detail::InputState>();
   types_ = options_.typeRegistry != nullptr ? options_.typeRegistry : &di::TypeRegistry::Program();
   wallStart_ = lastWallTick_ = WallSeconds();
   g_gameTime.store(0);
@@ -260,6 +262,8 @@ void Engine::RunFrame() {
   auto& loop = tasks::MainLoop::Main();
 
   Guarded([&] { loop.DrainPosted(); });
+  input_->BeginFrame();
+  RunFrameSteps(FrameStepPoint::EarlyUpdate);
 
   // Start, in order of addition; components queued meanwhile start next frame.
   if (!startQueue_.empty()) {

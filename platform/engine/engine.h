@@ -12,7 +12,8 @@
 // and the thread-safe time read is main thread only: the thread that
 // constructed the engine.
 //
-// One Tick: advance the clock; drain the main-thread queue; Start for
+// One Tick: advance the clock; drain the main-thread queue; apply the input
+// queued since the last frame; frame steps at EarlyUpdate; Start for
 // components not yet started (in order of addition); the fixed steps (0.02 s
 // of game time each) with FixedUpdate, the physics step and fixed-step waits; Update; routines
 // waiting for the next frame, for time, a condition or an operation; task
@@ -93,6 +94,7 @@ enum class LoadTiming {
 
 // Where a frame step runs in the frame (see Engine::AddFrameStep).
 enum class FrameStepPoint {
+  EarlyUpdate,       // after the main-thread queue and the frame's input, before Start
   BeforeLateUpdate,  // after Update, its routines and task waits
   AfterLateUpdate,   // after LateUpdate and its task waits
   EndOfFrame,        // after end-of-frame routines and task waits, before deferred destroys
@@ -101,6 +103,7 @@ enum class FrameStepPoint {
 class RoutineScheduler;
 namespace detail {
 class TreeBuilder;
+class InputState;
 class PhysicsWorld;
 }  // namespace detail
 
@@ -215,6 +218,9 @@ class Engine {
   // waiting TickUntil.
   static void Post(std::function<void()> action);
 
+  // ---- Input (engine/input.h reads and drives it)
+  detail::InputState& input() { return *input_; }
+
   // ---- Objects
   GameObject* CreateGameObject(std::string name);
   GameObject* Find(std::string_view name) const;
@@ -305,6 +311,7 @@ class Engine {
   std::vector<std::unique_ptr<Object>> graveyard_;
 
   std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<detail::InputState> input_;
 
   // Frame steps per point, in order of registration (removed ones are
   // cleared and dropped after their point's pass).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/guarded_call.h"
 
 namespace engine {
 
@@ -73,6 +74,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   localRotation_ = newRotation;
   localScale_ = newScale;
   if (gameObject() != nullptr) gameObject()->RefreshActive();
+  NotifyParentChanged();
+}
+
+void Transform::NotifyParentChanged() {
+  std::vector<Transform*> subtree;
+  CollectSubtree(subtree);
+  std::vector<Handle<Component>> woken;
+  for (Transform* t : subtree) {
+    if (t->gameObject() == nullptr) continue;
+    for (Component* c : t->gameObject()->components()) {
+      if (c != t && c->hasAwoken()) woken.emplace_back(c);
+    }
+  }
+  for (auto& c : woken) {
+    if (c) detail::Guarded([&] { c->OnTransformParentChanged(); });
+  }
 }
 
 void Transform::AttachUnchecked(Transform* parent) {

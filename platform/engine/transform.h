@@ -107,6 +107,8 @@ class Transform final : public Component {
 
   // Parent and pose without checks or callbacks (copies under construction).
   void AttachUnchecked(Transform* parent);
+  // OnTransformParentChanged down the subtree.
+  void NotifyParentChanged();
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -201,6 +203,28 @@ TEST_F(Transforms, ComponentLookUpsThroughChildrenAndParentsWithAndWithoutInacti
   EXPECT_EQ(d->gameObject()->GetComponentInParent<SpecialMarker>(), nullptr);
   EXPECT_EQ(d->gameObject()->GetComponentInParent<SpecialMarker>(true), middle);
   EXPECT_EQ(d->gameObject()->GetComponentsInParent<Marker>(), (std::vector<Marker*>{top}));
+}
+
+struct ParentWatcher : Component {
+  explicit ParentWatcher(std::vector<std::string>* seen) : seen_(seen) {}
+  void OnTransformParentChanged() override { seen_->push_back(gameObject()->name()); }
+  std::vector<std::string>* seen_;
+};
+
+TEST_F(Transforms, ParentChangeIsAnnouncedDownTheMovedSubtreeToWokenComponents) {
+  std::vector<std::string> seen;
+  for (Transform* t : {a, b, c, d}) t->gameObject()->AddComponent<ParentWatcher>(&seen);
+  GameObject* asleep = GameObject::Create("asleep");
+  asleep->SetActive(false);
+  asleep->transform()->SetParent(c);
+  asleep->AddComponent<ParentWatcher>(&seen);  // never woke: not told
+  seen.clear();
+
+  c->SetParent(a, false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"c", "d"}));
+  seen.clear();
+  c->SetParent(a);  // the same parent: no change, nothing told
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace
