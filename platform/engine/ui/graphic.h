@@ -1,0 +1,78 @@
+// UI graphics: what draws on a canvas (images, texts) and what pointer
+// raycasts hit. A graphic has a colour, a raycast-target switch and a rect
+// transform (added when its object has none).
+//
+//   auto* image = button->AddComponent<ui::Image>();
+//   image->SetColor({1, 1, 1, 0.5f});
+//   image->SetRaycastTarget(false);       // presses pass through to what lies behind
+//
+// Components on a graphic's object or above it that are raycast filters
+// decide where it can be hit. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "engine/color.h"
+#include "engine/component.h"
+#include "engine/vector.h"
+
+namespace ui {
+
+class Canvas;
+class RectTransform;
+
+// A component that decides whether a screen point may hit the graphics of its
+// object and of the objects below it.
+class ICanvasRaycastFilter {
+ public:
+  virtual ~ICanvasRaycastFilter() = default;
+  virtual bool IsRaycastLocationValid(engine::Vector2 screenPoint) = 0;
+};
+
+class Graphic : public engine::Component {
+ public:
+  engine::Color color() const { return color_; }
+  virtual void SetColor(engine::Color color) { color_ = color; }
+  bool raycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+
+  // The object's rect transform, added when it has none.
+  RectTransform* rectTransform() const;
+  // The nearest enabled canvas on the object or above it.
+  Canvas* canvas() const;
+  // Its place among the graphics of its sorting canvas; -1 when it does not draw.
+  int depth() const;
+
+  // Whether a raycast at the screen point may hit it: inside its rectangle,
+  // no canvas group above blocks raycasts, and every enabled raycast filter
+  // on its object and above agrees. The raycast-target switch is the
+  // raycaster's to check.
+  virtual bool Raycast(engine::Vector2 screenPoint) const;
+
+  void Awake() override;
+
+ protected:
+  Graphic() = default;
+  Graphic(const Graphic&) = default;
+
+ private:
+  engine::Color color_ = engine::Color::white();
+  bool raycastTarget_ = true;
+};
+
+// A graphic that a mask can cut (masks are not drawn here; the switch is kept
+// for the components that read it).
+class MaskableGraphic : public Graphic {
+ public:
+  bool maskable() const { return maskable_; }
+  void SetMaskable(bool on) { maskable_ = on; }
+
+ protected:
+  MaskableGraphic() = default;
+  MaskableGraphic(const MaskableGraphic&) = default;
+
+ private:
+  bool maskable_ = true;
+};
+
+}  // namespace ui

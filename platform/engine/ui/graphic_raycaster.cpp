@@ -1,0 +1,56 @@
+#include "engine/ui/graphic_raycaster.h"
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+
+namespace ui {
+
+namespace {
+
+// The enabled raycaster on the canvas's object, or null.
+GraphicRaycaster* RaycasterOf(const Canvas* canvas) {
+  if (canvas == nullptr) return nullptr;
+  for (GraphicRaycaster* r : canvas->gameObject()->GetComponents<GraphicRaycaster>()) {
+    if (r->isActiveAndEnabled()) return r;
+  }
+  return nullptr;
+}
+
+std::vector<RaycastResult> Hits(engine::Vector2 screenPoint, const GraphicRaycaster* only) {
+  std::vector<RaycastResult> out;
+  Canvas::ForceUpdateCanvases();
+  std::vector<DrawnGraphic> drawn = Canvas::DrawOrder();
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    Graphic* g = it->graphic;
+    if (!g->raycastTarget()) continue;
+    GraphicRaycaster* raycaster = RaycasterOf(g->canvas());
+    if (raycaster == nullptr || (only != nullptr && raycaster != only)) continue;
+    if (!g->Raycast(screenPoint)) continue;
+    RaycastResult hit;
+    hit.gameObject = g->gameObject();
+    hit.module = raycaster;
+    hit.depth = it->depth;
+    hit.sortingLayer = it->sortingCanvas->sortingLayerValue();
+    hit.sortingOrder = it->sortingCanvas->sortingOrder();
+    hit.screenPosition = screenPoint;
+    hit.index = static_cast<int>(out.size());
+    out.push_back(hit);
+  }
+  return out;
+}
+
+}  // namespace
+
+void GraphicRaycaster::Raycast(engine::Vector2 screenPoint, std::vector<RaycastResult>& results) const {
+  auto hits = Hits(screenPoint, this);
+  for (auto& h : hits) {
+    h.index = static_cast<int>(results.size());
+    results.push_back(h);
+  }
+}
+
+std::vector<RaycastResult> GraphicRaycaster::RaycastAll(engine::Vector2 screenPoint) {
+  return Hits(screenPoint, nullptr);
+}
+
+}  // namespace ui
