@@ -547,17 +547,30 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
 };
 
 // Shared host objects: the userdata keeps the object alive while Lua holds it.
+// As an argument, nil is null and a userdata that owns its object (pushed as a
+// shared_ptr, or made by a script constructor) gives a shared_ptr that shares
+// that ownership; any other userdata (an engine object, a host pointer) is
+// ConversionError.
 template <class T>
 struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<LuaRef, T>>> {
+  using U = std::remove_const_t<T>;
   static void Push(lua_State* L, const std::shared_ptr<T>& v) {
     if (!v) {
       lua_pushnil(L);
       return;
     }
-    detail::PushObject(L, const_cast<std::remove_const_t<T>*>(v.get()),
-                       detail::TypeId<std::remove_const_t<T>>(), detail::IdentityOf(v.get()), nullptr,
-                       std::const_pointer_cast<std::remove_const_t<T>>(v), detail::RuntimeClassOf(v.get()));
+    detail::PushObject(L, const_cast<U*>(v.get()), detail::TypeId<U>(), detail::IdentityOf(v.get()), nullptr,
+                       std::const_pointer_cast<U>(v), detail::RuntimeClassOf(v.get()));
   }
+  static std::shared_ptr<T> Get(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return nullptr;
+    U* p = detail::GetPointer<U>(L, idx, false);
+    detail::Box* box = detail::ToBox(L, idx);
+    if (box->alive != nullptr || !box->owner)
+      throw ConversionError("a shared " + detail::ClassNameOf(L, detail::TypeId<U>()) + " expected");
+    return std::shared_ptr<T>(box->owner, p);
+  }
+  static bool Is(lua_State* L, int idx) { return detail::IsPointer<U>(L, idx); }
 };
 
 // Host objects by reference (a parameter `T&`): nil and destroyed objects

@@ -266,6 +266,25 @@ TEST_F(LuaClassTest, BaseMarkedForRuntimeClassPushesTheRegisteredDerivedClass) {
   )")) << lastError;
 }
 
+TEST_F(LuaClassTest, SharedObjectsComeBackAsSharedPointersThatShareOwnership) {
+  lua::ClassBuilder<Animal>(state, "Zoo.Animal").Method("Sound", &Animal::Sound);
+  lua::ClassBuilder<Dog>(state, "Zoo.Dog").Base<Animal>();
+  auto dog = std::make_shared<Dog>();
+  Dog plain;
+  std::shared_ptr<Animal> kept;
+  lua::RegisterFunction(state, "Host.dog", [&] { return dog; });
+  lua::RegisterFunction(state, "Host.plain", [&] { return &plain; });
+  lua::RegisterFunction(state, "Host.keep", [&](std::shared_ptr<Animal> a) { kept = std::move(a); });
+  EXPECT_TRUE(Lua("Host.keep(Host.dog())")) << lastError;
+  EXPECT_EQ(kept.get(), dog.get());
+  EXPECT_EQ(dog.use_count(), 3);  // ours, the userdata's, the kept one
+  EXPECT_TRUE(Lua("Host.keep(nil)")) << lastError;
+  EXPECT_EQ(kept, nullptr);
+  // An object the host only lends cannot be shared.
+  EXPECT_FALSE(Lua("Host.keep(Host.plain())"));
+  EXPECT_NE(lastError.find("a shared Zoo.Animal expected"), std::string::npos) << lastError;
+}
+
 TEST_F(LuaClassTest, ClassTablesReadAsHostClassesAndBack) {
   lua::ClassBuilder<Dog>(state, "Zoo.Dog").Base<Animal>();
   lua::RegisterFunction(state, "Host.name", [&](std::optional<lua::HostClass> cls) {
