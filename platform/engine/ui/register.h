@@ -1,5 +1,5 @@
-// Adds the UI stand-in's component types to a type registry (module
-// "engine.ui", namespace "Engine.UI"), so that templates make them and
+// Adds the UI stand-in's component types to a type registry (the engine's
+// module "engine", namespace "Engine.UI"), so that templates make them and
 // scripts and look-ups find them by name ("Image", "Engine.UI.Button").
 //
 //   engine::RegisterTypes(registry);
@@ -10,8 +10,6 @@
 #include "di/type_registry.h"
 
 namespace ui {
-
-inline constexpr const char* kModuleName = "engine.ui";
 
 void RegisterTypes(di::TypeRegistry& registry);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component_type.h"
+#include "engine/register.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
@@ -197,7 +198,7 @@ ComponentType ScrollRectType() {
 }  // namespace
 
 void RegisterTypes(di::TypeRegistry& registry) {
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(engine::kModuleName);
   m.Class<RectTransform>("RectTransform", kNamespace)
       .NoFactory()
       .Base<engine::Component>()

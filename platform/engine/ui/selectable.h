@@ -14,10 +14,9 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ui/event_handlers.h"
+#include "engine/ui/graphic.h"
 
 namespace ui {
-
-class Graphic;
 
 class Selectable : public engine::Component,
                    public IPointerDownHandler,

@@ -1,12 +1,14 @@
-// A small UI scene for tests: an engine, a screen of a given size, a root
-// canvas with a raycaster, an event system, and helpers that place elements
-// by their rectangle in the parent's space (bottom-left anchors and pivot).
+// A small UI scene for tests: an engine (its own, or one the test has), a
+// screen of a given size, a root canvas with a raycaster, an event system,
+// and helpers that place elements by their rectangle in the parent's space
+// (bottom-left anchors and pivot).
 //
-//   ui::testing::UiScene scene(1000, 2000);
+//   ui::testing::UiScene scene(1000, 2000);          // or UiScene(existingEngine, 1000, 2000)
 //   auto* button = scene.Add<ui::Button>(scene.Element("Ok", {100, 100, 200, 80}));
 //   scene.Tap({150, 120});                      // press in one frame, release in the next
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/engine.h"
@@ -24,7 +26,14 @@ class UiScene {
  public:
   explicit UiScene(int width = 1000, int height = 2000,
                    engine::EngineOptions options = engine::EngineOptions())
-      : engine(std::move(options)) {
+      : owned_(std::make_unique<engine::Engine>(std::move(options))), engine(*owned_) {
+    Build(width, height);
+  }
+  UiScene(engine::Engine& existing, int width, int height) : engine(existing) { Build(width, height); }
+  UiScene(const UiScene&) = delete;
+  UiScene& operator=(const UiScene&) = delete;
+
+  void Build(int width, int height) {
     engine::Screen::SetResolution(width, height);
     canvasObject = engine::GameObject::Create("Canvas");
     canvas = canvasObject->AddComponent<Canvas>();
@@ -66,7 +75,11 @@ class UiScene {
     engine.Tick();
   }
 
-  engine::Engine engine;
+ private:
+  std::unique_ptr<engine::Engine> owned_;  // when the scene has its own engine
+
+ public:
+  engine::Engine& engine;
   engine::GameObject* canvasObject = nullptr;
   Canvas* canvas = nullptr;
   EventSystem* eventSystem = nullptr;
