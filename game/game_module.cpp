@@ -7,6 +7,7 @@
 #include "core/zu_initialize_proxy.h"
 #include "di/register_types.h"
 #include "engine/register.h"
+#include "engine/ui/register.h"
 #include "game/lua_binder.h"
 #include "launch/register_types.h"
 #include "net/register_types.h"
@@ -43,6 +44,7 @@ void RegisterGameModule(di::TypeRegistry& registry) {
 void RegisterProgramTypes(di::TypeRegistry& registry) {
   di::RegisterTypes(registry);
   engine::RegisterTypes(registry);
+  ui::RegisterTypes(registry);
   ZuFramework::RegisterTypes(registry);
   ZuFramework::RegisterScriptTypes(registry);
   ZuFramework::Database::RegisterTypes(registry);

@@ -8,6 +8,7 @@
 #include "core/database/register.h"
 #include "core/register_lua_api.h"
 #include "engine/lua/register.h"
+#include "engine/ui/lua/register.h"
 #include "kits/register.h"
 #include "launch/asset_package_helper.h"
 #include "launch/launch_lua_api.h"
@@ -18,12 +19,15 @@
 #include "services/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
+#include "touch/register.h"
 #include "ui/register.h"
 
 void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
   if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
   engine::RegisterLuaApi(*state);
+  ui::RegisterLuaApi(*state);
+  touch::RegisterLuaApi(*state);
   kits::RegisterLuaApi(*state);
   ZuFramework::RegisterLuaApi(*state);
   ZuFramework::RegisterScriptLuaApi(*state);

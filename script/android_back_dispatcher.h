@@ -1,7 +1,13 @@
-// AndroidBackDispatcher: the back-key bridge to Lua, a component of the launch table. For now it has
-// what the launch relies on: Instance, set when the engine wakes it.
+// AndroidBackDispatcher: calls the Lua global "onAndroidBackTouched" when the
+// Android back button goes down (it reads as the Escape key). A component of
+// the launch table; on other platforms, outside the editor, it removes itself
+// on its first frame.
 //
-//   AndroidBackDispatcher* bridge = AndroidBackDispatcher::Instance();
+//   launch->AddComponent<AndroidBackDispatcher>();
+//   engine::Input::PressBackKey();      // next frame: onAndroidBackTouched()
+//
+// The global is called through LuaManager.CallFunction: a missing one is no
+// call; an error inside it goes on to the engine. Main thread only.
 #pragma once
 
 #include "core/zu_component.h"
@@ -14,6 +20,8 @@ class AndroidBackDispatcher : public ZuComponent {
   static AndroidBackDispatcher* Instance() { return s_instance; }
 
   void Awake() override;
+  void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   static void ResetForTests() { s_instance = nullptr; }

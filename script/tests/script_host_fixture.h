@@ -109,8 +109,10 @@ class ScriptHostTest : public SettingsTextFixture {
   fixtures::TempFolder persistent;
   fixtures::TempFolder builtIn;
   fixtures::TempFolder download;
-  engine::Engine engine{engine::EngineOptions().WithPersistentDataPath(persistent.path())};
+  // The program's types (filled in SetUp) also name the engine's component types.
   di::TypeRegistry registry;
+  engine::Engine engine{
+      engine::EngineOptions().WithPersistentDataPath(persistent.path()).WithTypeRegistry(&registry)};
   std::unique_ptr<di::Container> container;
   engine::GameObject* launch = nullptr;
 };
