@@ -82,18 +82,22 @@ bool IsSortingRoot(const Canvas* c) {
   return c->isRootCanvas() || c->overrideSorting();
 }
 
-void Collect(const engine::GameObject* object, const Canvas* group, std::vector<DrawnGraphic>& out,
-             int& depth) {
+// `nearest` is the nearest enabled canvas above the object.
+void Collect(const engine::GameObject* object, const Canvas* group, const Canvas* nearest,
+             std::vector<DrawnGraphic>& out, int& depth) {
   if (!object->activeInHierarchy()) return;
-  if (auto* canvas = object->GetComponent<Canvas>();
-      canvas != nullptr && canvas != group && canvas->isActiveAndEnabled() && IsSortingRoot(canvas)) {
-    return;  // draws in its own place of the order
+  std::vector<Graphic*> graphics;
+  for (engine::Component* c : object->components()) {
+    if (auto* canvas = dynamic_cast<const Canvas*>(c); canvas != nullptr && canvas->isActiveAndEnabled()) {
+      if (canvas != group && IsSortingRoot(canvas)) return;  // draws in its own place of the order
+      if (nearest == nullptr || nearest->gameObject() != object) nearest = canvas;
+    } else if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled()) {
+      graphics.push_back(g);
+    }
   }
-  for (Graphic* g : object->GetComponents<Graphic>()) {
-    if (g->isActiveAndEnabled()) out.push_back({g, group, depth++});
-  }
+  for (Graphic* g : graphics) out.push_back({g, group, nearest, depth++});
   for (engine::Transform* child : object->transform()->children())
-    Collect(child->gameObject(), group, out, depth);
+    Collect(child->gameObject(), group, nearest, out, depth);
 }
 
 }  // namespace
@@ -216,7 +220,7 @@ std::vector<DrawnGraphic> Canvas::DrawOrder() {
   std::vector<DrawnGraphic> out;
   for (const auto& [key, canvas] : keyed) {
     int depth = 0;
-    Collect(canvas->gameObject(), canvas, out, depth);
+    Collect(canvas->gameObject(), canvas, canvas, out, depth);
   }
   return out;
 }

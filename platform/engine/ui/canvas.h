@@ -40,7 +40,8 @@ class SortingLayer {
 struct DrawnGraphic {
   Graphic* graphic = nullptr;
   const class Canvas* sortingCanvas = nullptr;
-  int depth = 0;  // its place among the graphics of that sorting canvas
+  const class Canvas* canvas = nullptr;  // its nearest enabled canvas
+  int depth = 0;                         // its place among the graphics of that sorting canvas
 };
 
 class Canvas : public engine::Component {

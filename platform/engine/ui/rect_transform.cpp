@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/console.h"
@@ -22,11 +23,27 @@ float& At(Vector2& v, RectTransform::Axis axis) {
   return axis == RectTransform::Axis::Horizontal ? v.x : v.y;
 }
 
+// Each object's rect transform, so that the look-ups every rectangle makes
+// through its parents cost a hash look-up, not a cast of every component.
+// An entry lives from the rect transform's construction step to its
+// destructor; main thread only, like everything here.
+std::unordered_map<const engine::GameObject*, RectTransform*>& ByObject() {
+  static std::unordered_map<const engine::GameObject*, RectTransform*> map;
+  return map;
+}
+
 }  // namespace
+
+RectTransform::~RectTransform() {
+  if (gameObject() == nullptr) return;
+  auto it = ByObject().find(gameObject());
+  if (it != ByObject().end() && it->second == this) ByObject().erase(it);
+}
 
 RectTransform* RectTransform::Of(const engine::GameObject* object) {
   if (object == nullptr || object->IsDestroyed()) return nullptr;
-  return object->GetComponent<RectTransform>();
+  auto it = ByObject().find(object);
+  return it != ByObject().end() && !it->second->IsDestroyed() ? it->second : nullptr;
 }
 
 RectTransform* RectTransform::GetOrAdd(engine::GameObject* object) {
@@ -44,6 +61,7 @@ std::unique_ptr<engine::Component> RectTransform::Clone() const {
 }
 
 void RectTransform::PostConstruct() {
+  ByObject().emplace(gameObject(), this);
   Sync();
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/component.h"
@@ -41,9 +42,9 @@ class RectTransform final : public engine::Component {
   enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
   // The object's rect transform, added when it has none (null for a missing
-  // or destroyed object).
+  // or destroyed object). An object has at most one; add it through here.
   static RectTransform* GetOrAdd(engine::GameObject* object);
-  // The object's rect transform or null.
+  // The object's rect transform or null (a hash look-up).
   static RectTransform* Of(const engine::GameObject* object);
 
   Vector2 anchorMin() const { return anchorMin_; }
@@ -86,6 +87,7 @@ class RectTransform final : public engine::Component {
   // that size.
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
+  ~RectTransform() override;
   void PostConstruct() override;
   void Awake() override;
   void OnTransformParentChanged() override;
