@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/screen.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/component_index.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -86,16 +87,14 @@ bool IsSortingRoot(const Canvas* c) {
 void Collect(const engine::GameObject* object, const Canvas* group, const Canvas* nearest,
              std::vector<DrawnGraphic>& out, int& depth) {
   if (!object->activeInHierarchy()) return;
-  std::vector<Graphic*> graphics;
-  for (engine::Component* c : object->components()) {
-    if (auto* canvas = dynamic_cast<const Canvas*>(c); canvas != nullptr && canvas->isActiveAndEnabled()) {
-      if (canvas != group && IsSortingRoot(canvas)) return;  // draws in its own place of the order
-      if (nearest == nullptr || nearest->gameObject() != object) nearest = canvas;
-    } else if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && g->isActiveAndEnabled()) {
-      graphics.push_back(g);
-    }
+  for (const Canvas* canvas : detail::ComponentIndex<Canvas>::On(object)) {
+    if (!canvas->isActiveAndEnabled()) continue;
+    if (canvas != group && IsSortingRoot(canvas)) return;  // draws in its own place of the order
+    if (nearest->gameObject() != object) nearest = canvas;
   }
-  for (Graphic* g : graphics) out.push_back({g, group, nearest, depth++});
+  for (Graphic* g : detail::ComponentIndex<Graphic>::On(object)) {
+    if (g->isActiveAndEnabled()) out.push_back({g, group, nearest, depth++});
+  }
   for (engine::Transform* child : object->transform()->children())
     Collect(child->gameObject(), group, nearest, out, depth);
 }
@@ -104,6 +103,14 @@ void Collect(const engine::GameObject* object, const Canvas* group, const Canvas
 
 const std::vector<Canvas*>& Canvas::enabledCanvases() {
   return Enabled();
+}
+
+Canvas::~Canvas() {
+  detail::ComponentIndex<Canvas>::Remove(gameObject(), this);
+}
+
+void Canvas::PostConstruct() {
+  detail::ComponentIndex<Canvas>::Add(gameObject(), this);
 }
 
 void Canvas::Awake() {
@@ -127,7 +134,7 @@ void Canvas::OnTransformParentChanged() {
 Canvas* Canvas::NearestCanvas(const engine::GameObject* object) {
   for (engine::Transform* t = object != nullptr ? object->transform() : nullptr; t != nullptr;
        t = t->parent()) {
-    for (Canvas* c : t->gameObject()->GetComponents<Canvas>()) {
+    for (Canvas* c : detail::ComponentIndex<Canvas>::On(t->gameObject())) {
       if (c->isActiveAndEnabled()) return c;
     }
   }

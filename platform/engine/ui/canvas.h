@@ -82,6 +82,9 @@ class Canvas : public engine::Component {
   // Enabled canvases in the order they were enabled.
   static const std::vector<Canvas*>& enabledCanvases();
 
+  ~Canvas() override;
+  // Lists the canvas for the drawing order; a subclass that overrides it calls it first.
+  void PostConstruct() override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

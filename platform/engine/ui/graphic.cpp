@@ -4,9 +4,18 @@
 #include "engine/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/component_index.h"
 #include "engine/ui/rect_transform.h"
 
 namespace ui {
+
+Graphic::~Graphic() {
+  detail::ComponentIndex<Graphic>::Remove(gameObject(), this);
+}
+
+void Graphic::PostConstruct() {
+  detail::ComponentIndex<Graphic>::Add(gameObject(), this);
+}
 
 void Graphic::Awake() {
   RectTransform::GetOrAdd(gameObject());

@@ -49,6 +49,10 @@ class Graphic : public engine::Component {
   // raycaster's to check.
   virtual bool Raycast(engine::Vector2 screenPoint) const;
 
+  ~Graphic() override;
+  // Lists the graphic for the drawing order; a subclass that overrides it
+  // calls it first.
+  void PostConstruct() override;
   void Awake() override;
 
  protected:

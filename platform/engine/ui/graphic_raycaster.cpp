@@ -1,5 +1,7 @@
 #include "engine/ui/graphic_raycaster.h"
 
+#include <unordered_map>
+
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
@@ -20,10 +22,13 @@ std::vector<RaycastResult> Hits(engine::Vector2 screenPoint, const GraphicRaycas
   std::vector<RaycastResult> out;
   Canvas::ForceUpdateCanvases();
   std::vector<DrawnGraphic> drawn = Canvas::DrawOrder();
+  std::unordered_map<const Canvas*, GraphicRaycaster*> raycasters;  // looked up once per canvas
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     Graphic* g = it->graphic;
     if (!g->raycastTarget()) continue;
-    GraphicRaycaster* raycaster = RaycasterOf(g->canvas());
+    auto found = raycasters.find(it->canvas);
+    if (found == raycasters.end()) found = raycasters.emplace(it->canvas, RaycasterOf(it->canvas)).first;
+    GraphicRaycaster* raycaster = found->second;
     if (raycaster == nullptr || (only != nullptr && raycaster != only)) continue;
     if (!g->Raycast(screenPoint)) continue;
     RaycastResult hit;

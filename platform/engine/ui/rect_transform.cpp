@@ -4,11 +4,12 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/console.h"
 #include "engine/game_object.h"
+#include "engine/ui/component_index.h"
 
 namespace ui {
 
@@ -23,27 +24,18 @@ float& At(Vector2& v, RectTransform::Axis axis) {
   return axis == RectTransform::Axis::Horizontal ? v.x : v.y;
 }
 
-// Each object's rect transform, so that the look-ups every rectangle makes
-// through its parents cost a hash look-up, not a cast of every component.
-// An entry lives from the rect transform's construction step to its
-// destructor; main thread only, like everything here.
-std::unordered_map<const engine::GameObject*, RectTransform*>& ByObject() {
-  static std::unordered_map<const engine::GameObject*, RectTransform*> map;
-  return map;
-}
-
 }  // namespace
 
 RectTransform::~RectTransform() {
-  if (gameObject() == nullptr) return;
-  auto it = ByObject().find(gameObject());
-  if (it != ByObject().end() && it->second == this) ByObject().erase(it);
+  detail::ComponentIndex<RectTransform>::Remove(gameObject(), this);
 }
 
 RectTransform* RectTransform::Of(const engine::GameObject* object) {
   if (object == nullptr || object->IsDestroyed()) return nullptr;
-  auto it = ByObject().find(object);
-  return it != ByObject().end() && !it->second->IsDestroyed() ? it->second : nullptr;
+  for (RectTransform* rt : detail::ComponentIndex<RectTransform>::On(object)) {
+    if (!rt->IsDestroyed()) return rt;
+  }
+  return nullptr;
 }
 
 RectTransform* RectTransform::GetOrAdd(engine::GameObject* object) {
@@ -61,7 +53,7 @@ std::unique_ptr<engine::Component> RectTransform::Clone() const {
 }
 
 void RectTransform::PostConstruct() {
-  ByObject().emplace(gameObject(), this);
+  detail::ComponentIndex<RectTransform>::Add(gameObject(), this);
   Sync();
 }
 
@@ -132,9 +124,12 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
 // ---- Keeping the transform in step
 
 bool RectTransform::Sync() const {
+  return SyncWith(parentRect());
+}
+
+bool RectTransform::SyncWith(const Rect& parent) const {
   engine::Transform* t = transform();
   if (t == nullptr) return false;
-  Rect parent = parentRect();
   Vector3 local = t->localPosition();
   if (!synced_ || local != lastLocal_) {
     anchored_ = Vector2{local.x, local.y} - AnchorReference(parent);
@@ -159,12 +154,18 @@ bool RectTransform::Sync() const {
 }
 
 void RectTransform::SyncChain() const {
-  std::vector<const RectTransform*> chain;
-  for (engine::Transform* t = transform(); t != nullptr; t = t->parent()) {
-    if (const RectTransform* rt = Of(t->gameObject())) chain.push_back(rt);
-  }
+  // Each level's transform with its rect transform (or null), from this one up.
+  std::vector<std::pair<engine::Transform*, const RectTransform*>> chain;
+  for (engine::Transform* t = transform(); t != nullptr; t = t->parent())
+    chain.emplace_back(t, Of(t->gameObject()));
+  // From the top down; a level under a synced rect transform takes its
+  // rectangle as it stands instead of asking up the chain again.
+  const RectTransform* above = nullptr;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if ((*it)->Sync()) (*it)->FollowParent();
+    const RectTransform* rt = it->second;
+    if (rt != nullptr && (above != nullptr ? rt->SyncWith(above->lastRect_) : rt->SyncWith(Rect{})))
+      rt->FollowParent();
+    above = rt;
   }
 }
 
@@ -175,7 +176,7 @@ void RectTransform::FollowParent() const {
   std::vector<engine::Transform*> children = t->children();
   for (engine::Transform* child : children) {
     const RectTransform* rt = Of(child->gameObject());
-    if (rt != nullptr && rt->Sync()) rt->FollowParent();
+    if (rt != nullptr && rt->SyncWith(lastRect_)) rt->FollowParent();
   }
 }
 
@@ -318,20 +319,20 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
                                                               Vector2* localPoint) {
   engine::Transform* t = rect.transform();
   if (t == nullptr) return false;
-  rect.GetWorldCorners();  // brings the chain of rectangles up to date
-  Vector3 normal = t->forward();
-  Vector3 origin{screenPoint.x, screenPoint.y, 0};
-  float facing = normal.z;  // the ray runs along +z
-  if (std::fabs(facing) < 1e-6f) return false;
-  float along = Vector3::Dot(normal, t->position() - origin) / facing;
-  Vector3 local = t->InverseTransformPoint(origin + Vector3{0, 0, along});
-  if (localPoint != nullptr) *localPoint = {local.x, local.y};
+  rect.SyncChain();
+  // The ray (x, y, 0) + s (0, 0, 1) in the rectangle's local space, met with
+  // its plane z = 0.
+  Vector3 origin = t->InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
+  Vector3 along = t->InverseTransformVector({0, 0, 1});
+  if (std::fabs(along.z) < 1e-6f * along.magnitude()) return false;  // edge-on to the screen
+  float s = -origin.z / along.z;
+  if (localPoint != nullptr) *localPoint = {origin.x + along.x * s, origin.y + along.y * s};
   return true;
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
   Vector2 local;
-  return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.rect().Contains(local);
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.lastRect_.Contains(local);
 }
 
 }  // namespace ui

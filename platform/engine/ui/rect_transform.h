@@ -95,6 +95,7 @@ class RectTransform final : public engine::Component {
 
  private:
   friend class Canvas;
+  friend struct RectTransformUtility;
 
   struct Layout {
     Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchored;
@@ -108,6 +109,8 @@ class RectTransform final : public engine::Component {
   // new parent or parent rectangle moves the local position. Returns whether
   // the rectangle (its size or its place about the pivot) changed.
   bool Sync() const;
+  // The same with the parent's rectangle given (current, the caller knows).
+  bool SyncWith(const Rect& parent) const;
   // Ancestors' rect transforms first, so the world pose is current.
   void SyncChain() const;
   void FollowParent() const;  // children after a change of this rectangle
