@@ -37,7 +37,7 @@ struct EngineEventListenerType {
 class EngineEventListener {
  public:
   EngineEventListener(std::string_view eventName, engine::GameObject* object, lua::LuaFunctionPtr listener,
-                      lua::LuaTablePtr targetLuaTable);
+                      lua::LuaTablePtr targetLuaTable = nullptr);
   EngineEventListener(const EngineEventListener&) = delete;
   EngineEventListener& operator=(const EngineEventListener&) = delete;
 

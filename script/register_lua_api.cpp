@@ -96,6 +96,8 @@ void RegisterPointerBridges(lua::LuaState& state) {
 void RegisterControlBridges(lua::LuaState& state) {
   using E = EngineEventListener;
   lua::ClassBuilder<E>(state, "ZuFramework.EngineEventListener")
+      .Constructor<std::string, engine::GameObject*, lua::LuaFunctionPtr, lua::LuaTablePtr>()
+      .Constructor<std::string, engine::GameObject*, lua::LuaFunctionPtr>()
       .StaticMethod(
           "New",
           [](std::string name, engine::GameObject* go, lua::LuaFunctionPtr f, lua::LuaTablePtr target) {

@@ -185,7 +185,7 @@ TEST_F(ControlBridge, WrongCaseNoTargetReplacedListenerAndDestroyOfOneOfTwo) {
     One = ZuFramework.EngineEventListener.New(T.ButtonOnClick, ok, function(target)
       Heard[#Heard + 1] = "one:" .. tostring(target)
     end)
-    Two = ZuFramework.EngineEventListener.New(T.ButtonOnClick, ok, function() Heard[#Heard + 1] = "two" end, nil)
+    Two = ZuFramework.EngineEventListener(T.ButtonOnClick, ok, function() Heard[#Heard + 1] = "two" end, nil)
   )"),
             "");
   EXPECT_EQ(button->onClick()->GetListenerCount(), 2u);
