@@ -120,7 +120,7 @@ class ControlBridge : public testing::BridgeTest {};
 
 TEST_F(ControlBridge, EachOfTheSevenNamesHooksItsControlAndPassesTargetAndValue) {
   GameObject* object = scene->ImageAt("Controls", {0, 0, 100, 100})->gameObject();
-  auto* button = object->AddComponent<ui::Button>();
+  object->AddComponent<ui::Button>();
   auto* field = object->AddComponent<ui::InputField>();
   auto* toggle = object->AddComponent<ui::Toggle>();
   auto* slider = object->AddComponent<ui::Slider>();

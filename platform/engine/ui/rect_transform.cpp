@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/console.h"
 #include "engine/game_object.h"
 #include "engine/ui/component_index.h"
@@ -333,6 +334,12 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
   Vector2 local;
   return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.lastRect_.Contains(local);
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const engine::Camera* camera, Vector3 world) {
+  if (camera == nullptr) return {world.x, world.y};
+  Vector3 screen = camera->WorldToScreenPoint(world);
+  return {screen.x, screen.y};
 }
 
 }  // namespace ui

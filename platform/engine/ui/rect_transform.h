@@ -22,6 +22,10 @@
 #include "engine/transform.h"
 #include "engine/vector.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace ui {
 
 using engine::Rect;
@@ -139,7 +143,9 @@ struct RectTransformUtility {
   static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                  Vector2* localPoint);
   static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
-  static Vector2 WorldToScreenPoint(Vector3 world) { return {world.x, world.y}; }
+  // A world point's screen point: through the camera when there is one (a
+  // world object seen by the scene's camera), else as an overlay canvas sees it.
+  static Vector2 WorldToScreenPoint(const engine::Camera* camera, Vector3 world);
 };
 
 }  // namespace ui

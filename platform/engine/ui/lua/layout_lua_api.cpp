@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -53,8 +54,9 @@ void RegisterRectTransform(lua::LuaState& state) {
         r.SetInsetAndSizeFromParentEdge(static_cast<R::Edge>(edge), inset, size);
       });
 
-  // The camera argument of the screen-point forms is accepted and not used:
-  // every canvas here is a screen overlay.
+  // The camera argument of the rectangle forms is accepted and not used:
+  // every canvas here is a screen overlay. WorldToScreenPoint projects
+  // through a camera when it is given one.
   lua::ClassBuilder<RectTransformUtility>(state, "Engine.UI.RectTransformUtility")
       .StaticMethod(
           "ScreenPointToLocalPointInRectangle",
@@ -71,8 +73,8 @@ void RegisterRectTransform(lua::LuaState& state) {
             return rect != nullptr && RectTransformUtility::RectangleContainsScreenPoint(*rect, point);
           },
           lua::Defaults(static_cast<engine::Component*>(nullptr)))
-      .StaticMethod("WorldToScreenPoint", [](engine::Component*, Vector3 world) {
-        return RectTransformUtility::WorldToScreenPoint(world);
+      .StaticMethod("WorldToScreenPoint", [](engine::Component* camera, Vector3 world) {
+        return RectTransformUtility::WorldToScreenPoint(dynamic_cast<engine::Camera*>(camera), world);
       });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "di/type_registry.h"
+#include "engine/camera.h"
 #include "engine/lua/register.h"
 #include "engine/register.h"
 #include "engine/ui/controls.h"
@@ -89,6 +90,7 @@ TEST_F(UiLua, RectanglesScrollPositionsAndSpritesFromAScript) {
   GameObject* content = scene_.Element("Content", {0, 0, 200, 400}, view);
   scroll->SetContent(ui::RectTransform::Of(content));
   scene_.ImageAt("Icon", {0, 0, 10, 10});
+  GameObject::Create("Camera")->AddComponent<engine::Camera>();
   ASSERT_EQ(Run(R"(
     local view = Engine.GameObject.Find("View")
     local rt = view:GetComponent("RectTransform")
@@ -115,6 +117,15 @@ TEST_F(UiLua, RectanglesScrollPositionsAndSpritesFromAScript) {
     assert(image.rectTransform.sizeDelta.x == 40)
     image.sprite = nil
     assert(image.sprite == nil)
+
+    -- Without a camera a world point reads as an overlay canvas sees it; with
+    -- one it is projected through that camera.
+    local U = Engine.UI.RectTransformUtility
+    local flat = U.WorldToScreenPoint(nil, Vector3(1, 2, 10))
+    assert(flat.x == 1 and flat.y == 2)
+    local cam = Engine.GameObject.Find("Camera"):GetComponent("Camera")
+    local seen, direct = U.WorldToScreenPoint(cam, Vector3(1, 2, 10)), cam:WorldToScreenPoint(Vector3(1, 2, 10))
+    assert(seen.x == direct.x and seen.y == direct.y and seen.x ~= 1, seen.x)
   )"),
             "");
 }
