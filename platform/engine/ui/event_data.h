@@ -52,7 +52,7 @@ class PointerEventData : public BaseEventData, public std::enable_shared_from_th
   int pointerId = 0;
   InputButton button = InputButton::Left;
   engine::Vector2 position;       // now, screen pixels
-  engine::Vector2 delta;          // since the last frame
+  engine::Vector2 delta;          // since the last frame (the pointer's previous event)
   engine::Vector2 pressPosition;  // where it went down
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
@@ -65,6 +65,11 @@ class PointerEventData : public BaseEventData, public std::enable_shared_from_th
   engine::Handle<engine::GameObject> pointerPress;
   engine::Handle<engine::GameObject> rawPointerPress;
   engine::Handle<engine::GameObject> lastPress;
+  // The object that takes the pointer's drag (null when none does), whether
+  // the drag has begun, and whether it waits for the drag threshold.
+  engine::Handle<engine::GameObject> pointerDrag;
+  bool dragging = false;
+  bool useDragThreshold = true;
   bool eligibleForClick = false;
   int clickCount = 0;
   double clickTime = 0;  // unscaled time of the last press

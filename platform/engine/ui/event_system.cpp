@@ -94,14 +94,21 @@ void EventSystem::Process(const engine::Touch& touch) {
       data->pointerPressRaycast = data->pointerCurrentRaycast;
       EnterAndExit(*data, over);
       Press(*data, over);
+      InitializeDrag(*data, over);
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Canceled:
+      // A last move that came with the release is dragged first.
+      if (data->delta != engine::Vector2{}) ProcessDrag(*data);
       Release(*data, over, touch.phase == engine::TouchPhase::Canceled);
+      EndDrag(*data);
       EnterAndExit(*data, nullptr);  // the finger left the screen
       pointers_.erase(touch.fingerId);
       break;
     case engine::TouchPhase::Moved:
+      EnterAndExit(*data, over);
+      ProcessDrag(*data);
+      break;
     case engine::TouchPhase::Stationary:
       EnterAndExit(*data, over);
       break;

@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/register.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scroll_snap.h"
 #include "engine/ui/text.h"
 
 namespace ui {
@@ -195,6 +196,20 @@ ComponentType ScrollRectType() {
   return type;
 }
 
+ComponentType ScrollSnapType() {
+  auto type = ComponentType::Of<ScrollSnap>();
+  Ref<ScrollSnap, RectTransform>(type, "maskArea", &ScrollSnap::maskArea, &ScrollSnap::SetMaskArea);
+  Prop<ScrollSnap, float>(type, "moveDuration", &ScrollSnap::moveDuration, &ScrollSnap::SetMoveDuration);
+  return type;
+}
+
+ComponentType EventSystemType() {
+  auto type = ComponentType::Of<EventSystem>();
+  Prop<EventSystem, int>(type, "pixelDragThreshold", &EventSystem::pixelDragThreshold,
+                         &EventSystem::SetPixelDragThreshold);
+  return type;
+}
+
 }  // namespace
 
 void RegisterTypes(di::TypeRegistry& registry) {
@@ -240,10 +255,14 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .NoFactory()
       .Base<engine::Component>()
       .Attribute(ScrollRectType());
+  m.Class<ScrollSnap>("ScrollSnap", kNamespace)
+      .NoFactory()
+      .Base<engine::Component>()
+      .Attribute(ScrollSnapType());
   m.Class<EventSystem>("EventSystem", kNamespace)
       .NoFactory()
       .Base<engine::Component>()
-      .Attribute(ComponentType::Of<EventSystem>());
+      .Attribute(EventSystemType());
   m.Class<EventTrigger>("EventTrigger", kNamespace)
       .NoFactory()
       .Base<engine::Component>()

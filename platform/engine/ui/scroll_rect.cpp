@@ -81,13 +81,17 @@ bool ScrollRect::Place(int axis, float value) {
   engine::Vector2 shift{};
   On(shift, axis) = wantedMin - On(content.min, axis);
   if (shift == engine::Vector2{}) return false;
+  MoveContent(shift);
+  return true;
+}
+
+void ScrollRect::MoveContent(engine::Vector2 shift) {
   // The shift is in the view's space; the content moves in its parent's.
   engine::Transform* contentTransform = content_->transform();
   engine::Vector3 world = viewRect()->transform()->TransformVector({shift.x, shift.y, 0});
   engine::Transform* parent = contentTransform->parent();
   engine::Vector3 local = parent != nullptr ? parent->InverseTransformVector(world) : world;
   contentTransform->SetLocalPosition(contentTransform->localPosition() + local);
-  return true;
 }
 
 void ScrollRect::Finish(engine::Vector2 before) {

@@ -8,7 +8,10 @@
 //   scroll->onValueChanged()->AddListener(ui::MakeAction([](engine::Vector2 p) { ... }));
 //
 // Writes are clamped to 0 .. 1 and do nothing on an axis where the content
-// is not larger than the viewport. There is no inertia and no elasticity.
+// is not larger than the viewport. A drag moves the content with the pointer
+// on the axes it scrolls, kept inside the content's ends
+// (scroll_rect_drag.cpp); a derived component may override the four drag
+// handlers. There is no inertia and no elasticity.
 // onValueChanged runs once per change: at once for a write that moves the
 // content, and at LateUpdate for a move or resize made by anyone else.
 // docs/ui-engine.md gives the mapping. Main thread only.
@@ -18,6 +21,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ui/drag_handlers.h"
 #include "engine/ui/ui_event.h"
 #include "engine/vector.h"
 
@@ -25,7 +29,11 @@ namespace ui {
 
 class RectTransform;
 
-class ScrollRect : public engine::Component {
+class ScrollRect : public engine::Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
  public:
   RectTransform* content() const { return content_.Get(); }
   void SetContent(RectTransform* content);
@@ -33,8 +41,8 @@ class ScrollRect : public engine::Component {
   void SetViewport(RectTransform* viewport);
   // The viewport, or the scroll view's own rect transform without one.
   RectTransform* viewRect() const;
-  // Whether the player may scroll along the axis (stored for the controls
-  // that drag; writes of the normalized position do not look at them).
+  // Whether a drag scrolls along the axis (writes of the normalized position
+  // do not look at them).
   bool horizontal() const { return horizontal_; }
   void SetHorizontal(bool on) { horizontal_ = on; }
   bool vertical() const { return vertical_; }
@@ -56,6 +64,13 @@ class ScrollRect : public engine::Component {
 
   const UIEventPtr<engine::Vector2>& onValueChanged() const { return onValueChanged_; }
 
+  // Dragging: the content follows the pointer from where the drag began.
+  bool isDragging() const { return dragging_; }
+  void OnInitializePotentialDrag(PointerEventData& data) override;
+  void OnBeginDrag(PointerEventData& data) override;
+  void OnDrag(PointerEventData& data) override;
+  void OnEndDrag(PointerEventData& data) override;
+
   void Awake() override;
   void OnEnable() override { Record(); }
   void LateUpdate() override;
@@ -71,6 +86,10 @@ class ScrollRect : public engine::Component {
   float Normalized(int axis) const;
   // Moves the content so that the axis reads the value; whether it moved.
   bool Place(int axis, float value);
+  // Moves the content by a shift in the view's space.
+  void MoveContent(engine::Vector2 shift);
+  // The screen point in the view's space; false when it is not on its plane.
+  bool ViewPoint(engine::Vector2 screen, engine::Vector2* point) const;
   void Finish(engine::Vector2 before);
   void Record();
 
@@ -79,6 +98,8 @@ class ScrollRect : public engine::Component {
   bool horizontal_ = true, vertical_ = true;
   UIEventPtr<engine::Vector2> onValueChanged_ = std::make_shared<UIEvent<engine::Vector2>>();
   Bounds lastView_, lastContent_;
+  bool dragging_ = false;
+  engine::Vector2 dragStartPointer_, dragStartContentMin_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // Rectangles, canvases and the event system for the scripts.
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -144,6 +145,10 @@ void RegisterEvents(lua::LuaState& state) {
       .Property("pointerEnter", [](const P& p) { return p.pointerEnter.Get(); })
       .Property("pointerPress", [](const P& p) { return p.pointerPress.Get(); })
       .Property("rawPointerPress", [](const P& p) { return p.rawPointerPress.Get(); })
+      .Property("pointerDrag", [](const P& p) { return p.pointerDrag.Get(); })
+      .Property("dragging", [](const P& p) { return p.dragging; })
+      // Every canvas is a screen overlay, so no camera took the press.
+      .Property("pressEventCamera", [](const P&) { return std::optional<bool>(); })
       .Property("eligibleForClick", [](const P& p) { return p.eligibleForClick; })
       .Property("clickCount", [](const P& p) { return p.clickCount; })
       .Property("clickTime", [](const P& p) { return p.clickTime; });
@@ -152,6 +157,7 @@ void RegisterEvents(lua::LuaState& state) {
       .Base<engine::Component>()
       .StaticProperty("current", [] { return EventSystem::current(); })
       .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+      .Property("pixelDragThreshold", &EventSystem::pixelDragThreshold, &EventSystem::SetPixelDragThreshold)
       .Method("SetSelectedGameObject", &EventSystem::SetSelectedGameObject)
       .Method("IsPointerOverGameObject", &EventSystem::IsPointerOverGameObject)
       .Method("RaycastAll", [](const EventSystem& e, Vector2 at) {
