@@ -16,6 +16,7 @@
 #include "services/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
+#include "ui/register.h"
 
 namespace game {
 
@@ -48,6 +49,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::RegisterTypes(registry);
   ZuFramework::RegisterScriptTypes(registry);
   ZuFramework::Database::RegisterTypes(registry);
+  ZuFramework::UIKit::RegisterTypes(registry);
   ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
   ZuFramework::Scene::RegisterTypes(registry);

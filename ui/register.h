@@ -1,9 +1,13 @@
-// The UI kit's registration for the scripts (library zu_ui_kit): the tween
-// wrappers and the tween library's classes and enumerations, see
-// ui/tween_lua_api.h. The kit registers no types for the start-up scan yet.
+// The UI kit's registration (library zu_ui_kit): for the scripts the tween
+// wrappers and the tween library's classes and enumerations (see
+// ui/tween_lua_api.h), the page-snap helper, the gesture listener and the
+// tabs (ui/widgets_lua_api.h); for templates and look-ups their component types.
 //
-//   ZuFramework::UIKit::RegisterLuaApi(state);  // game/lua_binder.cpp, after the script host
+//   ZuFramework::UIKit::RegisterTypes(registry);  // game/game_module.cpp, after the script host
+//   ZuFramework::UIKit::RegisterLuaApi(state);    // game/lua_binder.cpp, after the script host
 #pragma once
+
+#include "di/type_registry.h"
 
 namespace lua {
 class LuaState;
@@ -11,6 +15,7 @@ class LuaState;
 
 namespace ZuFramework::UIKit {
 
+void RegisterTypes(di::TypeRegistry& registry);
 void RegisterLuaApi(lua::LuaState& state);
 
 }  // namespace ZuFramework::UIKit
