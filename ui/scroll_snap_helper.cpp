@@ -1,5 +1,7 @@
 #include "ui/scroll_snap_helper.h"
 
+#include <stdexcept>
+
 #include "engine/console.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
