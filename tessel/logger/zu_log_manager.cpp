@@ -207,15 +207,28 @@ void ZuLogManager::SetWritingFileName(std::string name) {
   writingFileName_ = std::move(name);
 }
 
+std::atomic<bool>* ZuLogManager::WaitingFlag(Waiter waiter) {
+  switch (waiter) {
+    case Waiter::Writer:
+      return &writerWaiting_;
+    case Waiter::Uploader:
+      return &uploaderWaiting_;
+    case Waiter::None:
+      break;
+  }
+  return nullptr;
+}
+
 tasks::Task<int> ZuLogManager::WaitForAny(std::vector<std::shared_ptr<ZuTrigger>> triggers,
-                                          std::optional<double> timeout, bool markWaiting) {
+                                          std::optional<double> timeout, Waiter waiter) {
   triggers.push_back(stopTrigger_.Get());
+  std::atomic<bool>* const waiting = WaitingFlag(waiter);
   // The flag goes up once the wait is registered (the task has started), so
   // a test that sees it and steps the clock steps this wait.
   auto wait = ZuTrigger::WaitAny(triggers, timeout);
-  if (markWaiting) writerWaiting_.store(true);
+  if (waiting) waiting->store(true);
   const int which = co_await wait;
-  if (markWaiting) writerWaiting_.store(false);
+  if (waiting) waiting->store(false);
   // Triggers are set on the main thread and the clock runs there; the
   // caller goes on on the pool (see NextFrameUnlessStopped).
   co_await tasks::SwitchToThreadPool();
@@ -236,43 +249,37 @@ tasks::Task<bool> ZuLogManager::UnlessStopped(tasks::Task<void> work) {
   co_return true;
 }
 
-tasks::Task<bool> ZuLogManager::NextFrameUnlessStopped(bool markWaiting) {
+tasks::Task<bool> ZuLogManager::NextFrameUnlessStopped(Waiter waiter) {
   // The frame may come after a stop let the manager go: it holds its own.
-  auto frame = [](std::shared_ptr<ZuLogManager> self, bool mark) -> tasks::Task<void> {
+  auto frame = [](std::shared_ptr<ZuLogManager> self, Waiter who) -> tasks::Task<void> {
     co_await tasks::NextFrame();
-    if (mark) self->writerWaiting_.store(false);  // inside the frame that ends the wait
+    // Inside the frame that ends the wait.
+    if (std::atomic<bool>* waiting = self->WaitingFlag(who)) waiting->store(false);
   };
   std::shared_ptr<ZuLogManager> self = shared_from_this();
-  tasks::Task<void> wait = frame(std::move(self), markWaiting);
-  if (markWaiting) writerWaiting_.store(true);
+  tasks::Task<void> wait = frame(std::move(self), waiter);
+  std::atomic<bool>* const waiting = WaitingFlag(waiter);
+  if (waiting) waiting->store(true);
   const bool reached = co_await UnlessStopped(std::move(wait));
-  if (markWaiting) writerWaiting_.store(false);
+  if (waiting) waiting->store(false);
   // Back to the pool: an await started on the main thread would bring every
   // later step of the caller back there, a frame late each.
   if (tasks::MainLoop::Main().IsMainThread()) co_await tasks::SwitchToThreadPool();
   co_return reached;
 }
 
-tasks::Task<bool> ZuLogManager::OnMainThreadUnlessStopped(std::function<void()> step) {
-  std::function<void()> onMain = [self = shared_from_this(), step = std::move(step)] {
-    self->writerWaiting_.store(false);  // the main thread has come: the wait is over
+tasks::Task<bool> ZuLogManager::OnMainThreadUnlessStopped(std::function<void()> step, Waiter waiter) {
+  std::function<void()> onMain = [self = shared_from_this(), step = std::move(step), waiter] {
+    // The main thread has come: the wait is over.
+    if (std::atomic<bool>* waiting = self->WaitingFlag(waiter)) waiting->store(false);
     step();
   };
   tasks::Task<void> work = Core::AsyncUtils::BgThreadRunOnMainThreadTemporarily(std::move(onMain));
-  writerWaiting_.store(true);
+  std::atomic<bool>* const waiting = WaitingFlag(waiter);
+  if (waiting) waiting->store(true);
   const bool done = co_await UnlessStopped(std::move(work));
-  writerWaiting_.store(false);
+  if (waiting) waiting->store(false);
   co_return done;
-}
-
-// Placeholder of the uploader: it ends once the manager stops.
-tasks::Task<void> ZuLogManager::CheckUploadWorkerLoop(tasks::CancellationToken token) {
-  while (!token.IsCancellationRequested()) {
-    std::vector<std::shared_ptr<ZuTrigger>> none;
-    tasks::Task<int> wait = WaitForAny(std::move(none), std::nullopt);
-    const int which = co_await wait;
-    if (which == kStopped) break;
-  }
 }
 
 }  // namespace Zuvanti::Tessel::Logger

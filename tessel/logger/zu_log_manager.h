@@ -1,12 +1,16 @@
 // The log manager of the logger plugin: it owns the log receiver, keeps the
 // game player and the upload window, and runs the two background tasks: the
 // file writer (WorkerLoop), which drains the receiver into scrambled hourly
-// files per player, and the uploader (CheckUploadWorkerLoop).
+// files per player, and the uploader (CheckUploadWorkerLoop), which sends the
+// finished files of the upload window to "/client_log_report" and deletes
+// each one the service accepts.
 //
 //   auto manager = ZuLogManager::Create(ctx);          // receives at once; the uploader starts
 //   manager->StartWorker();                            // the writer starts
 //   manager->OnGamePlayerLogin("u1", "android", "");   // main thread
 //   manager->FlushToFile();                            // the open file gets everything queued
+//   manager->SetUploadWindow(start, end);              // UTC ms, then:
+//   manager->RequestUploadFile();                      // a pass over the window's hours
 //   manager->Destroy();                                // waits (2 s at most) for the writer to finish
 //
 // Files: <persistent data>/Logs[/<uid>]/<yyyyMMddHH>_<index, two digits or more>.qz, each byte XOR the
@@ -31,6 +35,7 @@
 
 #include "engine/event.h"
 #include "engine/object.h"
+#include "netio/http_request.h"
 #include "tasks/cancellation.h"
 #include "tasks/task.h"
 #include "tessel/logger/zu_log_receiver.h"
@@ -68,6 +73,10 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   static constexpr std::int32_t MAX_FILES_PER_HOUR = 100;
   static constexpr double WRITE_CHECK_SECONDS = 1.0;
   static constexpr double FULL_HOUR_RETRY_SECONDS = 10.0;
+  static constexpr double FORCED_PASS_PAUSE_SECONDS = 15.0;
+  // The whole upload request, connecting included.
+  static constexpr std::int64_t UPLOAD_TIMEOUT_MS = 300000;
+  static constexpr const char* UPLOAD_PATH = "/client_log_report";
   static constexpr std::int64_t FORCE_UPLOAD_SPAN_MS = 86400000;
   // How long Destroy waits for the writer, on the system's clock.
   static constexpr int DESTROY_WAIT_MS = 2000;
@@ -112,6 +121,11 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   bool isWriterWaiting() const { return writerWaiting_.load(); }
   // True once a started writer has ended (or never ran).
   bool hasWriterEnded() const;
+  // True while the uploader waits for a trigger or on the clock (not for a
+  // frame, the main thread or a reply); for tests that step the clock.
+  bool isUploaderWaiting() const { return uploaderWaiting_.load(); }
+  // True once the uploader has ended.
+  bool hasUploaderEnded() const { return uploaderEnded_.load(); }
 
   ZuTriggerSlot loginStatuesChangeTrigger;
   ZuTriggerSlot flushToFileTrigger{false};  // none while no file is open
@@ -155,12 +169,25 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   // "/", "\" and control characters.
   static bool IsUsableFolderName(std::string_view uid);
 
+  // ---- The uploader's steps (zu_log_uploader.cpp)
+  // The UTC hour of the time as the number yyyyMMddHH; a time before 1970 is
+  // ZuArgumentError.
+  static std::int64_t ToCompareNumber(std::int64_t timeUtcMs);
+  // Sends one file under the uid (the stored last uid when empty): true when
+  // the service accepted it. Never throws.
+  tasks::Task<bool> UploadSingleLogFileAsync(std::string uid, std::filesystem::path file);
+  // Whether a reply means the service took the file: a success status, a
+  // body that decodes with Head.Code 0.
+  static bool IsUploadAccepted(const netio::HttpResult& result);
+
   // The class's logger (tag "ZuLogManager", prefix "Tessel").
   static Core::IZuLogger& s_logger();
 
  private:
   struct WriterState;
   enum class FileEnd { Continue, Stopped };
+  // Whose waits a wait marks (isWriterWaiting, isUploaderWaiting).
+  enum class Waiter { None, Writer, Uploader };
 
   explicit ZuLogManager(const std::shared_ptr<Core::TesselContext>& ctx);
   void Subscribe();
@@ -172,6 +199,20 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   tasks::Task<void> RunWriter(tasks::CancellationToken token);
   static tasks::Task<void> WatchWriter(std::shared_ptr<ZuLogManager> self, tasks::Task<void> writer);
   tasks::Task<void> CheckUploadWorkerLoop(tasks::CancellationToken token);
+  tasks::Task<void> RunUploadChecks(tasks::CancellationToken token);
+  // One pass over the player folders; a stop ends it with TaskCanceled.
+  tasks::Task<void> UploadPass(tasks::CancellationToken token);
+  tasks::Task<void> UploadFileOfPass(std::string uid, std::filesystem::path file,
+                                     tasks::CancellationToken token);
+  // The form of one file, built on the main thread (it reads stored values).
+  netio::MultipartForm UploadForm(const std::string& uid, const std::filesystem::path& file,
+                                  std::string checkSum, std::string bytes) const;
+  std::string UploadUrl() const;
+  // The stored failure count of the file (main thread), or the new one stored.
+  tasks::Task<std::int32_t> ReadFailedCount(std::string fileName);
+  tasks::Task<void> StoreFailedCount(std::string fileName, std::int32_t count);
+  // Seconds of real time unless the stop comes first (TaskCanceled).
+  tasks::Task<void> UploaderDelay(double seconds);
 
   tasks::Task<void> DeleteExpiredAndEmptyLogFilesAsync(std::filesystem::path root);
   tasks::Task<std::optional<std::string>> EvalOwnerPlayerUID();
@@ -192,15 +233,16 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   // With markWaiting (the writer's waits) isWriterWaiting holds for the
   // wait and is cleared where it resumes, before the switch.
   tasks::Task<int> WaitForAny(std::vector<std::shared_ptr<ZuTrigger>> triggers, std::optional<double> timeout,
-                              bool markWaiting = false);
+                              Waiter waiter = Waiter::None);
   // Awaits the work unless the stop comes first (false); the work's error
   // reaches the caller.
   tasks::Task<bool> UnlessStopped(tasks::Task<void> work);
   // The next frame's Update (true, on the main thread) unless the stop comes first.
-  tasks::Task<bool> NextFrameUnlessStopped(bool markWaiting = false);
+  tasks::Task<bool> NextFrameUnlessStopped(Waiter waiter = Waiter::None);
   // Runs the step on the main thread at the next frame and goes on on a
   // pool thread, unless the stop comes first (false).
-  tasks::Task<bool> OnMainThreadUnlessStopped(std::function<void()> step);
+  tasks::Task<bool> OnMainThreadUnlessStopped(std::function<void()> step, Waiter waiter = Waiter::Writer);
+  std::atomic<bool>* WaitingFlag(Waiter waiter);
   void SetWritingFileName(std::string name);
   void MarkWriterEnded();
 
@@ -212,6 +254,8 @@ class ZuLogManager : public std::enable_shared_from_this<ZuLogManager> {
   ZuTriggerSlot stopTrigger_;
   std::atomic<bool> isWorkerRunning_{false};
   std::atomic<bool> writerWaiting_{false};
+  std::atomic<bool> uploaderWaiting_{false};
+  std::atomic<bool> uploaderEnded_{false};
 
   mutable std::mutex playerMutex_;
   PlayerFields player_;          // guarded by playerMutex_

@@ -71,7 +71,7 @@ tasks::Task<void> ZuLogManager::RunWriter(tasks::CancellationToken token) {
     if (!name) break;  // stopped while waiting for the main thread
     if (name->hour.empty() || name->index > MAX_FILES_PER_HOUR) {
       std::vector<std::shared_ptr<ZuTrigger>> none;
-      tasks::Task<int> hourWait = WaitForAny(std::move(none), FULL_HOUR_RETRY_SECONDS, true);
+      tasks::Task<int> hourWait = WaitForAny(std::move(none), FULL_HOUR_RETRY_SECONDS, Waiter::Writer);
       co_await hourWait;
       continue;
     }
@@ -191,7 +191,7 @@ tasks::Task<void> ZuLogManager::WriteOneFile(WriterState& w, tasks::Cancellation
     triggers.push_back(loginStatuesChangeTrigger.Get());
     triggers.push_back(flushToFileTrigger.Get());
     triggers.push_back(forceWriteToNewFileTrigger.Get());
-    tasks::Task<int> checkWait = WaitForAny(std::move(triggers), WRITE_CHECK_SECONDS, true);
+    tasks::Task<int> checkWait = WaitForAny(std::move(triggers), WRITE_CHECK_SECONDS, Waiter::Writer);
     const int which = co_await checkWait;
     if (which == 0) {
       loginStatuesChangeTrigger.Renew();
@@ -226,7 +226,7 @@ tasks::Task<void> ZuLogManager::EndFile(WriterState& w, tasks::CancellationToken
   flushToFileTrigger.Clear();
   // A stopping writer goes straight on to its end: Destroy holds the main
   // thread while it waits for that.
-  if (!token.IsCancellationRequested()) co_await NextFrameUnlessStopped(true);
+  if (!token.IsCancellationRequested()) co_await NextFrameUnlessStopped(Waiter::Writer);
 }
 
 tasks::Task<void> ZuLogManager::DeleteExpiredAndEmptyLogFilesAsync(fs::path root) {
@@ -241,7 +241,7 @@ tasks::Task<void> ZuLogManager::DeleteExpiredAndEmptyLogFilesAsync(fs::path root
     for (const fs::path& file : LogFilesIn(folder)) {
       DeleteIfExpiredOrEmpty(file, keepAfterHour);
       // One file a frame.
-      const bool reached = co_await NextFrameUnlessStopped(true);
+      const bool reached = co_await NextFrameUnlessStopped(Waiter::Writer);
       if (!reached) co_return;
     }
   }

@@ -79,6 +79,8 @@ void ZuLoggerPlugin::ForceUploadAllLogs() {
   manager->SetUploadWindow(now - ZuLogManager::FORCE_UPLOAD_SPAN_MS, now);
   manager->forceUploadAllLogsTrigger.Set();
   manager->forceWriteToNewFileTrigger.Set();
+  // A waiting uploader wakes now and sees the force request.
+  manager->RequestUploadFile();
 }
 
 }  // namespace Zuvanti::Tessel::Logger

@@ -38,7 +38,8 @@ class ZuLoggerPlugin : public Core::ZuPlugin {
   void OnGamePlayerLogin(const std::string& uid,
                          const std::optional<Core::TesselExtraParams>& extraParams) override;
   void OnGamePlayerLogout() override;
-  // Flushes, ends the open file and asks for an upload of the last 24 hours.
+  // Flushes, ends the open file and wakes the uploader for the last 24 hours
+  // (forced passes every 15 s from then on).
   void ForceUploadAllLogs();
 
   // Null before Initialize (and when it failed).
