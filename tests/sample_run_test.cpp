@@ -1,10 +1,14 @@
 // The sample game on the virtual clock, without a frame pace: zu-content builds
-// it, then the client runs it, in this process and as the program. The run needs
-// no network, so it boots to "main" and gives the same lines at the same frames
-// every time, however fast the machine is.
+// it, then the client runs it, in this process and as the program. It boots to
+// "main" and gives the same lines at the same frames every time, however fast
+// the machine is. The one exception is the service-platform kit that "main"
+// starts: its calls go to a closed loopback port, and its lines (and its log
+// writer's, on pool threads) come whenever the refusals and those threads
+// come, so they are kept out of the comparison.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,13 +42,19 @@ std::string WithoutClockAndProcess(std::string line) {
   return std::regex_replace(line, kWall, "<wall> s wall");
 }
 
+// A line of the service-platform kit, or one of its console progress lines.
+bool IsKitLine(const std::string& line) {
+  return line.find("[Tessel]") != std::string::npos || line.find("  TesselSessionMgr") != std::string::npos;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    out.push_back(WithoutClockAndProcess(text.substr(start, end - start)));
+    const std::string line = text.substr(start, end - start);
+    if (!IsKitLine(line)) out.push_back(WithoutClockAndProcess(line));
     start = end + 1;
   }
   return out;
@@ -114,8 +124,11 @@ TEST_F(SampleRun, InProcessTwoRunsLogTheSameLinesInTheSameFrames) {
     options.virtualClock = true;
     options.frames = 30;
     std::vector<FramedLine>& lines = runs[run];
-    const engine::EventToken token =
-        engine::Console::messageReceivedThreaded().Add([&lines](const engine::ConsoleMessage& m) {
+    std::atomic<int> loggerPluginsAdded{0};
+    const engine::EventToken token = engine::Console::messageReceivedThreaded().Add(
+        [&lines, &loggerPluginsAdded](const engine::ConsoleMessage& m) {
+          if (m.message.find("Add plugin ZuLoggerPlugin") != std::string::npos) ++loggerPluginsAdded;
+          if (IsKitLine(m.message)) return;
           const bool main = tasks::MainLoop::Main().IsMainThread();
           lines.push_back({main ? engine::Time::frameCount() : -1, WithoutClockAndProcess(m.message)});
         });
@@ -124,6 +137,7 @@ TEST_F(SampleRun, InProcessTwoRunsLogTheSameLinesInTheSameFrames) {
     engine::Console::messageReceivedThreaded().Remove(token);
     EXPECT_EQ(summary.frames, 30);
     EXPECT_EQ(summary.errorsLogged, 0);
+    EXPECT_EQ(loggerPluginsAdded.load(), 1) << "main starts the kit with its logger plugin, once";
     mainFrames[run] = summary.mainFrame;
   }
   ASSERT_TRUE(mainFrames[0].has_value()) << "\"main\" never ran";

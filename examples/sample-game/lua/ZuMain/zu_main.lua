@@ -44,8 +44,23 @@ local function loadConfigs()
     end)
 end
 
+-- The service-platform kit with its logger plugin: everything logged goes,
+-- scrambled, into hourly files of the player's folder under Logs, which the
+-- log service may ask for. Once per process: main runs again on a restart.
+local function startTessel()
+  if SampleGame.tesselStarted then
+    return
+  end
+  SampleGame.tesselStarted = true
+  local ctx = Zuvanti.Tessel.Core.TesselContext.Instance
+  ctx:AddPlugin(Zuvanti.Tessel.Logger.ZuLoggerPlugin)
+  ctx:StartUp()
+  ctx:OnGamePlayerLogin("sample-player", { Platform = "linux", Environment = "test" })
+end
+
 function main()
   SampleGame.mainRuns = SampleGame.mainRuns + 1
+  startTessel()
   info("main #" .. SampleGame.mainRuns .. ", layout " .. tostring(ZU_VIEW_SCRIPT_LAYOUT_TYPE))
   -- One key per object: the order of pairs() over string keys differs from one
   -- Lua state to the next (LuaJIT seeds its string hashes), and so would the line.
