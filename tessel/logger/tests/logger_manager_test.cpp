@@ -79,7 +79,9 @@ TEST_F(ManagerTest, ThePullRequestCarriesThePlayerOrEmptyText) {
 }
 
 TEST_F(ManagerTest, AnEnabledWindowIsStoredWholeAndAnythingElseClosesIt) {
+  // The trigger in place now: the uploader renews the slot once it wakes.
   manager->uploadFilesTrigger.Renew();  // the constructor sets it for the first check
+  std::shared_ptr<ZuTrigger> trigger = manager->uploadFilesTrigger.Get();
   proto::LogSrvPullRsp open;
   open.mutable_clientlogcfg()->set_enabled(true);
   open.mutable_clientlogcfg()->set_logtimestart(1710482400000);
@@ -88,9 +90,10 @@ TEST_F(ManagerTest, AnEnabledWindowIsStoredWholeAndAnythingElseClosesIt) {
   ASSERT_TRUE(fixtures::WaitFor([&] { return fromPool.IsCompleted(); }));
   EXPECT_EQ(manager->uploadWindow().uploadTimeStart, 1710482400000);
   EXPECT_EQ(manager->uploadWindow().uploadTimeEnd, 1710489600000);
-  EXPECT_TRUE(manager->uploadFilesTrigger.IsSet());
+  EXPECT_TRUE(trigger->IsSet());
 
   manager->uploadFilesTrigger.Renew();
+  trigger = manager->uploadFilesTrigger.Get();
   proto::LogSrvPullRsp disabled = open;
   disabled.mutable_clientlogcfg()->set_enabled(false);
   for (const proto::LogSrvPullRsp& closing : {proto::LogSrvPullRsp(), disabled}) {
@@ -98,7 +101,7 @@ TEST_F(ManagerTest, AnEnabledWindowIsStoredWholeAndAnythingElseClosesIt) {
     plugin->OnTesselPullRsp(closing);
     EXPECT_EQ(manager->uploadWindow().uploadTimeStart, 0);
     EXPECT_EQ(manager->uploadWindow().uploadTimeEnd, 0);
-    EXPECT_FALSE(manager->uploadFilesTrigger.IsSet());
+    EXPECT_FALSE(trigger->IsSet());
   }
 }
 
