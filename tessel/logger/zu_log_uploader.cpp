@@ -49,10 +49,6 @@ std::string StoredOr(const char* key, const std::optional<std::string>& value, s
   return value ? *value : engine::Preferences::GetString(key, fallback);
 }
 
-tasks::Task<void> AwaitSend(tasks::Task<netio::HttpResult> sending) {
-  co_await sending;
-}
-
 }  // namespace
 
 std::int64_t ZuLogManager::ToCompareNumber(std::int64_t timeUtcMs) {
@@ -244,18 +240,22 @@ tasks::Task<bool> ZuLogManager::UploadSingleLogFileAsync(std::string uid, fs::pa
     const bool ready = co_await built;
     if (!ready) throw tasks::TaskCanceled();
 
+    // The reply is awaited through a source of our own, completed by the
+    // callback: a stop ends the wait and completes it too, so nothing stays
+    // suspended on a completion that a quitting engine never runs.
     auto accepted = std::make_shared<bool>(false);
-    netio::HttpCallback onFinished = [accepted](const netio::HttpRequest&, const netio::HttpResult& result) {
+    auto answer = std::make_shared<tasks::CompletionSource<void>>();
+    netio::HttpCallback onFinished = [accepted, answer](const netio::HttpRequest&,
+                                                        const netio::HttpResult& result) {
       *accepted = IsUploadAccepted(result);
+      answer->TrySetResult();
     };
     netio::HttpRequest request = netio::HttpRequest::PostForm(url, std::move(*form));
     request.SetTimeout(std::chrono::milliseconds(UPLOAD_TIMEOUT_MS));
-    tasks::Task<netio::HttpResult> sending =
-        netio::HttpClient::Send(std::move(request), std::move(onFinished));
-    // A stop does not wait for the reply; the callback holds what it writes.
-    tasks::Task<void> sent = AwaitSend(std::move(sending));
-    tasks::Task<bool> finished = UnlessStopped(std::move(sent));
+    netio::HttpClient::Send(std::move(request), std::move(onFinished));
+    tasks::Task<bool> finished = UnlessStopped(answer->GetTask());
     const bool answered = co_await finished;
+    answer->TrySetResult();
     if (tasks::MainLoop::Main().IsMainThread()) co_await tasks::SwitchToThreadPool();
     if (!answered) throw tasks::TaskCanceled();
     co_return *accepted;
