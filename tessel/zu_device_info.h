@@ -10,8 +10,9 @@
 //
 // Every routine first moves to the main thread (waiting for the next frame
 // when it starts elsewhere): engine facts and the native bridge are read
-// there. The device-id verification is never cancelled: it runs until the
-// service accepts, whatever happens to the context that asked.
+// there. The device-id verification runs until the service accepts, whatever
+// happens to the context that asked, as long as the kit lives: once no
+// context is left (the kit destroyed, the engine quitting) it ends canceled.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +71,8 @@ class ZuDeviceInfo {
   static tasks::Task<std::string> GetDeviceIDForAndroid();
   // Posts the encoded request to "<CGI_ROOT>/verify_device" until the service
   // answers New or Update, waiting 10, 20, 30 s ... between attempts; the
-  // accepting reply's id.
+  // accepting reply's id. Begun with a live context, it ends with
+  // TaskCanceled at the first frame without one.
   static tasks::Task<std::string> RequestVerifiedDeviceID(std::string data);
 
   // ---- The registry's factories. Each call computes anew.

@@ -2,6 +2,7 @@
 // against the log service and the id kept on the device.
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -11,8 +12,10 @@
 #include "netio/http_client.h"
 #include "proto/message_helpers.h"
 #include "tasks/frame_waits.h"
+#include "tasks/main_loop.h"
 #include "tasks/thread_switch.h"
 #include "tessel/async_utils.h"
+#include "tessel/tessel_context.h"
 #include "tessel/tessel_core_config.h"
 #include "tessel/tessel_core_native.h"
 #include "tessel/zu_device_info.h"
@@ -28,6 +31,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::string_view kProgress = "==================  TesselSessionMgr";
+// As tasks::Delay: frame steps that sum to the due time do not slip a frame.
+constexpr double kRetryClockTolerance = 1e-9;
 
 std::mutex g_hooksMutex;
 ZuDeviceInfo::DeviceIDProvider g_deviceIDFactory;             // guarded by g_hooksMutex
@@ -130,8 +135,25 @@ void FillHardwareInfo(ITesselCoreNative& native, pb::AndroidParamType& android) 
 // One verification's outcome, written by the HTTP completion and read by the
 // routine, both on the main thread.
 struct VerifyAttempt {
+  bool answered = false;
   bool success = false;
   std::optional<std::string> verifiedId;
+};
+
+// Whether the kit that asked for a verification is gone: a context was live
+// when it began and none is now. A context that takes over from a destroyed
+// one keeps the verification going.
+class KitWatch {
+ public:
+  KitWatch() : hadContext_(TesselContext::Current() != nullptr) {}
+  // Main thread, in a frame wait's condition: the wait then ends canceled.
+  void ThrowIfGone() const {
+    if (hadContext_ && !TesselContext::Current())
+      throw tasks::TaskCanceled("the kit is gone: no verification");
+  }
+
+ private:
+  bool hadContext_;
 };
 
 void JudgeVerifyReply(const netio::HttpResult& result, VerifyAttempt& attempt) {
@@ -218,21 +240,41 @@ tasks::Task<std::string> ZuDeviceInfo::GetDeviceIDForAndroid() {
 }
 
 tasks::Task<std::string> ZuDeviceInfo::RequestVerifiedDeviceID(std::string data) {
+  const KitWatch watch;
   co_await tasks::SwitchToThreadPool();
   std::int64_t delaySeconds = VERIFY_RETRY_STEP_SECONDS;
   auto attempt = std::make_shared<VerifyAttempt>();
   s_logger().Event([] { return "[VerifyDevice] using CGI root -> " + TesselCoreConfig::CGI_ROOT(); });
+  // Every wait is a frame wait that ends canceled once the kit is gone: the
+  // next frame tells it, and a quitting engine, which runs no further frame,
+  // destroys the waiting frame with its loop. Awaiting the send itself would
+  // leave this frame suspended for good when the loop drops the completion.
   while (!attempt->success) {
+    attempt->answered = false;
     netio::HttpCallback onFinished = [attempt](const netio::HttpRequest&, const netio::HttpResult& result) {
+      attempt->answered = true;
       JudgeVerifyReply(result, *attempt);
     };
     // The same body every time; the address is read anew.
     const tasks::Task<netio::HttpResult> sending = netio::HttpClient::Send(
         netio::HttpRequest::Post(TesselCoreConfig::CGI_ROOT() + VERIFY_DEVICE_PATH, data),
         std::move(onFinished));
-    co_await sending;  // on the main thread from here on: the completion runs there
+    std::function<bool()> answered = [attempt, watch] {
+      watch.ThrowIfGone();
+      return attempt->answered;
+    };
+    auto reply = tasks::WaitUntil(std::move(answered));
+    co_await reply;
+    co_await sending;  // done by now, on the main thread: the completion ran there
     if (attempt->success) break;
-    co_await tasks::Delay(static_cast<double>(delaySeconds), tasks::DelayType::RealTime);
+    // tasks::Delay's rule on the real-time clock, from this frame's time.
+    const double dueAt = tasks::MainLoop::Main().Now().realTime + static_cast<double>(delaySeconds);
+    std::function<bool()> retryDue = [dueAt, watch] {
+      watch.ThrowIfGone();
+      return tasks::MainLoop::Main().Now().realTime + kRetryClockTolerance >= dueAt;
+    };
+    auto retryWait = tasks::WaitUntil(std::move(retryDue));
+    co_await retryWait;
     delaySeconds += VERIFY_RETRY_STEP_SECONDS;
   }
   co_return attempt->verifiedId.value_or("");

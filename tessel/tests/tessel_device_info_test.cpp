@@ -1,7 +1,8 @@
 // The device records from the engine's facts and the native bridge, and the
 // device identity against the log-service stub: first and later launches,
-// refusals and their waits, providers, the native side's JSON, shared reads
-// and the stand-alone implementation's preference store.
+// refusals and their waits, the end of a verification whose context goes
+// away, providers, the native side's JSON, shared reads and the stand-alone
+// implementation's preference store.
 #include "tessel/zu_device_info.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 
 #include "engine/application.h"
 #include "engine/preferences.h"
+#include "fixtures/wait.h"
 #include "proto/message_helpers.h"
+#include "tasks/main_loop.h"
+#include "tessel/tessel_context.h"
 #include "tessel/tessel_core_native.h"
 #include "tessel/zu_lazy_data.h"
 #include "tessel_service_test_support.h"
@@ -353,6 +357,61 @@ TEST_F(DeviceInfoTest, StandAloneImplementationSendsItsGeneratedIdAndKeepsTheAcc
   ZuDeviceInfo::ResetForTests();
   EXPECT_EQ(Finished(ZuDeviceInfo::DeviceID()), "srv-5");
   EXPECT_EQ(VerifyRequests().at(1).deviceid(), "srv-5");
+}
+
+// A verification that outlives the kit would hold its frame (and the login
+// waiting on it) for good: once no context is left it ends canceled, whether
+// it waits for a retry or for a reply, and sends nothing more.
+TEST_F(DeviceInfoTest, AVerificationEndsCanceledWhenItsContextIsDestroyed) {
+  struct Case {
+    const char* name;
+    bool replyHeld;  // else the refusal came back and a retry waits
+  };
+  // The gate stays open once opened: the held case comes last.
+  for (const Case c : {Case{"a retry waits", false}, Case{"a reply is awaited", true}}) {
+    SCOPED_TRACE(c.name);
+    if (!TesselContext::Current()) {  // the previous case destroyed it: a new one
+      TesselContext::Instance();
+      Settle();
+    }
+    ZuDeviceInfo::ResetForTests();
+    const int sentBefore = stub.Hits("/verify_device");
+    StubReply refusal = Verified(pb::DeviceVerifyReject);
+    if (c.replyHeld) refusal = refusal.With(Fault::GateAfter(0));
+    stub.Script("/verify_device", {refusal});
+    const tasks::Task<std::string> id = ZuDeviceInfo::DeviceID();
+    if (c.replyHeld) {
+      ASSERT_TRUE(stub.WaitUntilHeld("/verify_device"));
+    } else {
+      Settle();
+      ASSERT_EQ(stub.Hits("/verify_device"), sentBefore + 1);
+    }
+    ASSERT_FALSE(id.IsCompleted());
+
+    TesselContext::ResetForTests();
+    engine.Tick(0.5);
+    EXPECT_EQ(id.Status(), tasks::TaskStatus::Canceled);
+    if (c.replyHeld) stub.OpenGate("/verify_device");
+    Pass(70);
+    EXPECT_EQ(stub.Hits("/verify_device"), sentBefore + 1) << "no retry after the context went";
+  }
+}
+
+// A quit with the reply in flight: the client ends the send, the engine runs
+// no further frame and its loop drops the completion; the waiting frame goes
+// with the loop, so the verification ends instead of staying suspended.
+TEST_F(DeviceInfoTest, AQuitWithTheReplyInFlightEndsTheVerification) {
+  stub.Script("/verify_device", {Verified(pb::DeviceVerifyReject).With(Fault::GateAfter(0))});
+  const tasks::Task<std::string> id = ZuDeviceInfo::DeviceID();
+  ASSERT_TRUE(stub.WaitUntilHeld("/verify_device"));
+  engine.Quit();
+  ASSERT_TRUE(engine.hasQuit());
+  EXPECT_FALSE(id.IsCompleted());
+  tasks::MainLoop::Main().Reset();  // what the engine's destruction does
+  EXPECT_EQ(id.Status(), tasks::TaskStatus::Canceled);
+  stub.OpenGate("/verify_device");
+  // The transfer itself goes on the HTTP thread, which lets go of it soon.
+  EXPECT_TRUE(fixtures::WaitFor([] { return netio::HttpClient::InFlightCount() == 0; }));
 }
 
 }  // namespace
