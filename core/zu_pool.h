@@ -87,7 +87,16 @@ class ZuPool : public IZuPool<T> {
       Pool.push_back(std::move(object));
   }
 
-  int initLength() const { return _initLength; }
+  // The properties; reads and writes are locked like the list. A new
+  // initLength only records the number (the constructor has filled the pool).
+  int initLength() const {
+    std::lock_guard lock(poolMutex_);
+    return _initLength;
+  }
+  void SetInitLength(int initLength) {
+    std::lock_guard lock(poolMutex_);
+    _initLength = initLength;
+  }
   int maxLength() const {
     std::lock_guard lock(poolMutex_);
     return _maxLength;
@@ -96,6 +105,22 @@ class ZuPool : public IZuPool<T> {
     std::lock_guard lock(poolMutex_);
     _maxLength = maxLength;
   }
+  std::shared_ptr<IZuFactory<T>> factory() const {
+    std::lock_guard lock(poolMutex_);
+    return _factory;
+  }
+  void SetFactory(std::shared_ptr<IZuFactory<T>> factory) {
+    std::lock_guard lock(poolMutex_);
+    _factory = std::move(factory);
+  }
+  Processor onRecycleProcessor() const {
+    std::lock_guard lock(poolMutex_);
+    return _onRecycle;
+  }
+  Processor onRetriveProcessor() const {
+    std::lock_guard lock(poolMutex_);
+    return _onRetrive;
+  }
   std::size_t Count() const {
     std::lock_guard lock(poolMutex_);
     return Pool.size();
@@ -103,7 +128,7 @@ class ZuPool : public IZuPool<T> {
 
  private:
   mutable std::mutex poolMutex_;
-  int _initLength = 0;
+  int _initLength = 0;                      // guarded by poolMutex_
   int _maxLength = 1;                       // guarded by poolMutex_
   std::shared_ptr<IZuFactory<T>> _factory;  // guarded by poolMutex_
   Processor _onRecycle;                     // guarded by poolMutex_
