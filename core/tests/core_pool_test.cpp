@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include "core/dictionary_pool.h"
@@ -35,6 +36,39 @@ TEST(ZuPoolTest, SizeChecksFailWithTheirMessages) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+struct Shape {
+  virtual ~Shape() = default;
+  virtual int Sides() const { return 0; }
+};
+struct Polygon : Shape {
+  explicit Polygon(int sides = 3) : sides_(sides) {}
+  int Sides() const override { return sides_; }
+  int sides_;
+};
+
+TEST(ZuPoolTest, FactoryAndProcessorsAreReadWriteProperties) {
+  auto first = Factory();
+  ZuPool<Counted> pool(first, 0, 4);
+  EXPECT_EQ(pool.factory(), first);
+  EXPECT_FALSE(pool.onRetriveProcessor());
+  // A derived type's factory, swapped in: new objects come from it.
+  auto polygons = std::make_shared<ZuConstructorFactory<Shape, Polygon>>();
+  polygons->WithArgs(6);
+  ZuPool<Shape> shapes(std::make_shared<ZuConstructorFactory<Shape>>(), 1, 4);
+  EXPECT_EQ(shapes.Retrive()->Sides(), 0);  // the one made ahead
+  shapes.SetFactory(polygons);
+  EXPECT_EQ(shapes.Retrive()->Sides(), 6);
+  EXPECT_EQ(polygons->type(), std::type_index(typeid(Polygon)));
+
+  pool.SetOnRetriveProcessor([](Counted& c) { return c.value >= 0; });
+  ASSERT_TRUE(pool.onRetriveProcessor());
+  Counted probe(-1);
+  EXPECT_FALSE(pool.onRetriveProcessor()(probe));
+  pool.SetInitLength(2);
+  EXPECT_EQ(pool.initLength(), 2);
+  EXPECT_EQ(pool.Count(), 0u);  // recorded only: the constructor filled the pool
 }
 
 TEST(ZuPoolTest, KeepsAtMostMaxAndDropsTheRest) {
