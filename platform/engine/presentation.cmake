@@ -1,13 +1,15 @@
 # Cameras (projection, screen points and rays, the main camera), sprite
-# renderers, and the animation player with its controllers and clip events;
+# renderers, materials, mesh renderers, particle systems, and the animation player with its controllers and clip events;
 # the registration of these and of the physics components as component types.
 target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/material.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/particle_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_scene_types.cpp
 )
 
-foreach(presentation_test IN ITEMS camera animator)
+foreach(presentation_test IN ITEMS camera animator material)
   zu_add_test(engine_${presentation_test}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${presentation_test}_test.cpp
     LIBS zu_engine zu_test_fixtures)

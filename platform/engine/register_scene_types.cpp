@@ -12,6 +12,8 @@
 #include "engine/collider.h"
 #include "engine/collision.h"
 #include "engine/component_type.h"
+#include "engine/material.h"
+#include "engine/particle_system.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
 
@@ -124,6 +126,24 @@ ComponentType CameraType() {
           [](const Camera& c, const FieldOutput& out) { return out.Encode(c.clearFlags()); });
 }
 
+// The main module's fields by their own names.
+ComponentType ParticleSystemType() {
+  return ComponentType::Of<ParticleSystem>()
+      .CustomField<ParticleSystem>(
+          "startLifetime",
+          [](ParticleSystem& p, const FieldValue& v) { p.main().startLifetime = v.As<float>(); },
+          [](const ParticleSystem& p, const FieldOutput& out) { return out.Encode(p.main().startLifetime); })
+      .CustomField<ParticleSystem>(
+          "duration", [](ParticleSystem& p, const FieldValue& v) { p.main().duration = v.As<float>(); },
+          [](const ParticleSystem& p, const FieldOutput& out) { return out.Encode(p.main().duration); })
+      .CustomField<ParticleSystem>(
+          "loop", [](ParticleSystem& p, const FieldValue& v) { p.main().loop = v.As<bool>(); },
+          [](const ParticleSystem& p, const FieldOutput& out) { return out.Encode(p.main().loop); })
+      .CustomField<ParticleSystem>(
+          "startColor", [](ParticleSystem& p, const FieldValue& v) { p.main().startColor = v.As<Color>(); },
+          [](const ParticleSystem& p, const FieldOutput& out) { return out.Encode(p.main().startColor); });
+}
+
 ComponentType AnimatorType() {
   return ComponentType::Of<Animator>()
       .CustomField<Animator>(
@@ -165,6 +185,16 @@ void RegisterSceneComponentTypes(di::ModuleInfo& m) {
           "color", [](SpriteRenderer& s, const FieldValue& v) { s.SetColor(v.As<Color>()); },
           [](const SpriteRenderer& s, const FieldOutput& out) { return out.Encode(s.color()); }));
   m.Class<Animator>("Animator", ns).Base<Component>().Attribute(AnimatorType());
+  m.Class<MeshRenderer>("MeshRenderer", ns).Base<Component>().Attribute(ComponentType::Of<MeshRenderer>());
+  m.Class<ParticleSystem>("ParticleSystem", ns).Base<Component>().Attribute(ParticleSystemType());
+  m.Class<ParticleSystemRenderer>("ParticleSystemRenderer", ns)
+      .Base<Component>()
+      .Attribute(ComponentType::Of<ParticleSystemRenderer>().CustomField<ParticleSystemRenderer>(
+          "sortingOrder",
+          [](ParticleSystemRenderer& r, const FieldValue& v) { r.SetSortingOrder(v.As<int>()); },
+          [](const ParticleSystemRenderer& r, const FieldOutput& out) {
+            return out.Encode(r.sortingOrder());
+          }));
 }
 
 }  // namespace engine::detail

@@ -10,6 +10,8 @@
 #include "engine/collider.h"
 #include "engine/lua/lua_api_parts.h"
 #include "engine/lua/lua_values.h"
+#include "engine/material.h"
+#include "engine/particle_system.h"
 #include "engine/physics.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
@@ -103,6 +105,29 @@ void RegisterCamera(lua::LuaState& state) {
       .Property("color", &SpriteRenderer::color, &SpriteRenderer::SetColor);
 }
 
+void RegisterRenderers(lua::LuaState& state) {
+  lua::ClassBuilder<Material>(state, "Engine.Material")
+      .Property("name", [](const Material& m) { return m.name(); })
+      .Property(
+          "color", [](const Material& m) { return m.color(); }, [](Material& m, Color c) { m.SetColor(c); })
+      .StaticMethod("PropertyToID", [](std::string name) { return Material::PropertyToID(name); })
+      .Method("HasProperty", [](const Material& m, std::string name) { return m.HasProperty(name); })
+      .Method("GetColor", [](const Material& m, std::string name) { return m.GetColor(name); })
+      .Method("SetColor", [](Material& m, std::string name, Color c) { m.SetColor(name, c); });
+  lua::ClassBuilder<MeshRenderer>(state, "Engine.MeshRenderer")
+      .Base<Component>()
+      .Property("material", [](const MeshRenderer& r) { return r.material(); });
+  lua::ClassBuilder<ParticleSystem>(state, "Engine.ParticleSystem")
+      .Base<Component>()
+      .Property("isPlaying", [](const ParticleSystem& p) { return p.isPlaying(); })
+      .Method("Play", [](ParticleSystem& p) { p.Play(); })
+      .Method("Stop", [](ParticleSystem& p) { p.Stop(); });
+  lua::ClassBuilder<ParticleSystemRenderer>(state, "Engine.ParticleSystemRenderer")
+      .Base<Component>()
+      .Property("sortingOrder", &ParticleSystemRenderer::sortingOrder,
+                &ParticleSystemRenderer::SetSortingOrder);
+}
+
 void RegisterAnimator(lua::LuaState& state) {
   lua::ClassBuilder<Animator>(state, "Engine.Animator")
       .Base<Component>()
@@ -123,6 +148,7 @@ void RegisterScene(lua::LuaState& state) {
   RegisterColliders(state);
   RegisterCamera(state);
   RegisterAnimator(state);
+  RegisterRenderers(state);
 }
 
 }  // namespace engine::lua_api
