@@ -24,6 +24,7 @@
 #include "script/lua_func_manager.h"
 #include "script/lua_manager.h"
 #include "script/touch_bridge.h"
+#include "script/utility_lua_api.h"
 
 namespace ZuFramework {
 
@@ -179,6 +180,7 @@ void RegisterScriptLuaApi(lua::LuaState& state) {
   RegisterInputBridges(state);
 
   lua::ClassBuilder<lua::LuaState>(state, "ZuLua.LuaState");
+  RegisterUtilityLuaApi(state);
 
   lua::ClassBuilder<LuaManager>(state, "ZuFramework.LuaManager")
       .StaticProperty("Instance", [] { return LuaManager::Instance(); })
