@@ -139,6 +139,7 @@ class Utility {
   // ZuArgumentError when that leaves the folder.
   static std::filesystem::path ResolvePersistentPath(const std::string& path);
 
+  // Forgets the kept canvas size (the installed adaptation stays); for tests.
   static void ResetForTests();
 
  private:

@@ -17,6 +17,7 @@
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
 #include "ui/register.h"
+#include "ui/screen_adaptation_hooks.h"
 
 namespace game {
 
@@ -57,6 +58,9 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   Zuvanti::Tessel::Core::RegisterTypes(registry);
   Zuvanti::Tessel::Logger::RegisterTypes(registry);  // the client-log module
   RegisterGameModule(registry);
+  // Not a type: the core's Utility reads the UI library's screen adaptation
+  // through this hook, installed with the program's types.
+  ZuFramework::UI::InstallScreenAdaptation();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 target_sources(zu_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/safe_area_adaptiver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_adaptiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_adaptation_hooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_player.cpp
 )

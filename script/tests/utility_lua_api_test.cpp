@@ -5,6 +5,7 @@
 
 #include "core/coroutine_proxy.h"
 #include "core/game_object_pool.h"
+#include "core/utility.h"
 #include "core/zu_player_prefs.h"
 #include "engine/particle_system.h"
 #include "lua/lua_exception.h"
@@ -25,6 +26,7 @@ class UtilityLuaApiTest : public testing::ScriptHostTest {
     host_->InitStart();
   }
   void TearDown() override {
+    Utility::ResetForTests();
     ZuPlayerPrefs::ResetForTests();
     CoroutineProxy::ResetForTests();
     tween::Tween::ResetForTests();
@@ -111,6 +113,9 @@ TEST_F(UtilityLuaApiTest, TimeStampsFilesAndProcesses) {
     assert(U.DecodeBase64("aGk=") == "hi")
     local w, h = U.GetCanvasSize()
     assert(type(w) == "number" and type(h) == "number")
+    -- The UI library's adaptation, through the hook the program installs.
+    local canvas = U.GetScreenAdaptiverCanvasSize()
+    assert(canvas.x > 0 and canvas.y > 0 and U.GetReferenceSafeArea() ~= nil)
     local ok = pcall(U.DeleteSavedFile, "../outside.txt")
     assert(not ok)
   )lua");
