@@ -29,11 +29,12 @@ TEST_F(GameObjectPoolTest, KeepsAtMostSizeAndDropsDestroyedEntriesFirst) {
   EXPECT_EQ(a->name(), "Coin(Clone)");
   pool.Recycle(a);
   pool.Recycle(b);
+  const engine::Handle<engine::GameObject> cHandle(c);
   pool.Recycle(c);  // two kept already: destroyed
   EXPECT_FALSE(a->activeSelf());
   EXPECT_EQ(a->transform()->parent(), holder->transform());
   engine_.Tick();
-  EXPECT_EQ(engine::Handle<engine::GameObject>(c), nullptr);
+  EXPECT_FALSE(cHandle);
   EXPECT_EQ(pool.Count(), 2u);
 
   // The first entry destroyed elsewhere neither blocks Retrive nor counts.
@@ -49,10 +50,11 @@ TEST_F(GameObjectPoolTest, KeepsAtMostSizeAndDropsDestroyedEntriesFirst) {
   pool.Recycle(f);
   EXPECT_EQ(pool.Count(), 2u);
 
+  const engine::Handle<engine::GameObject> dHandle(d), holderHandle(holder);
   pool.Destroy();
   engine_.Tick();
-  EXPECT_EQ(engine::Handle<engine::GameObject>(d), nullptr);
-  EXPECT_EQ(engine::Handle<engine::GameObject>(holder), nullptr);
+  EXPECT_FALSE(dHandle);
+  EXPECT_FALSE(holderHandle);
   pool.Recycle(e);  // no holder: nothing happens
   EXPECT_TRUE(e->activeSelf());
 }
