@@ -13,12 +13,15 @@
 // touched. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/zu_framework_setting.h"
@@ -27,12 +30,23 @@
 #include "engine/color.h"
 #include "engine/routine.h"
 #include "engine/screen.h"
+#include "engine/vector.h"
 
 namespace engine {
 class Animator;
+class Camera;
 class GameObject;
+class Material;
 class Transform;
 }  // namespace engine
+
+namespace ui {
+class CanvasGroup;
+class RectTransform;
+class Sprite;
+class SpriteAtlas;
+class Texture2D;
+}  // namespace ui
 
 namespace ZuFramework {
 
@@ -72,6 +86,37 @@ class Utility {
   static engine::ScreenRect GetReferenceSafeArea();
   // Computed at the first call and kept.
   static ZuVector2 GetScreenAdaptiverCanvasSize();
+
+  // The point in the rectangle's local space under the screen point: with a
+  // null camera as an overlay canvas sees it, else where the camera's ray
+  // meets the rectangle's plane; (0, 0) for none.
+  static engine::Vector2 ScreenPointToLocalPoint(const ui::RectTransform* rect, engine::Vector2 screenPoint,
+                                                 const engine::Camera* camera);
+  static std::vector<engine::Vector2> ScreenPointToLocalPoints(engine::Vector2 screenPoint,
+                                                               const engine::Camera* camera,
+                                                               const std::vector<ui::RectTransform*>& rects);
+  // Bottom left, top left, top right, bottom right; none without a rectangle.
+  static std::optional<std::array<engine::Vector3, 4>> GetWorldCorners(engine::GameObject* gameObject);
+  static void ForceRebuildLayoutImmediate(ui::RectTransform* rect);
+
+  // JPEG when the extension (else the path's own) is exactly ".jpg", else
+  // PNG; the parent folder is made; any file is replaced.
+  static void SaveTexture2D(const std::string& path, const ui::Texture2D& texture,
+                            const std::string& extension);
+
+  // The UI helpers do nothing for a missing object.
+  static void SetOverrideSorting(engine::GameObject* gameObject, bool blockRaycast, int sortingOrder);
+  static void ResetOverrideSorting(engine::GameObject* gameObject);
+  static ui::CanvasGroup* GetOrAddCanvasGroup(engine::GameObject* gameObject);
+  static void SetMaterial(engine::GameObject* gameObject, std::shared_ptr<engine::Material> material);
+  // 0 without the object or its text.
+  static float GetTextPreferredWidth(engine::GameObject* gameObject, std::string_view text);
+  // The text anchor 0 to 8; another value is std::out_of_range.
+  static void SetTextAlignment(engine::GameObject* gameObject, int alignment);
+  // Each sprite under its key: the name without "(Clone)", "-" as "_".
+  static std::vector<std::pair<std::string, std::shared_ptr<ui::Sprite>>> GetAtlasSprites(
+      const ui::SpriteAtlas* atlas);
+  static std::string AtlasSpriteKey(std::string name);
 
   // Runs the action after delay seconds of game time on CoroutineProxy; a
   // delay of 0 or less runs it before returning. A missing action is skipped.

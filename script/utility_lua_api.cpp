@@ -9,7 +9,13 @@
 
 #include "core/utility.h"
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture2d.h"
 #include "lua/class_builder.h"
 #include "lua/lua_ref.h"
 #include "lua/lua_state.h"
@@ -123,8 +129,55 @@ void RegisterUtilityLuaApi(lua::LuaState& state) {
                        int layer) { return Utility::SyncAnimatorState(source, target, names, layer); })
       .StaticMethod("ExecuteProcess",
                     [](std::string path, std::string args) { return Utility::ExecuteProcess(path, args); })
+      .StaticMethod(
+          "ScreenPointToLocalPoint",
+          [](ui::RectTransform* rect, engine::Vector2 point, engine::Camera* camera) {
+            return Utility::ScreenPointToLocalPoint(rect, point, camera);
+          },
+          lua::Defaults(static_cast<engine::Camera*>(nullptr)))
+      .StaticMethod("ScreenPointToLocalPoints",
+                    [](engine::Vector2 point, engine::Camera* camera, std::vector<ui::RectTransform*> rects) {
+                      return Utility::ScreenPointToLocalPoints(point, camera, rects);
+                    })
+      .StaticMethod("GetWorldCorners",
+                    [](engine::GameObject* go) -> lua::LuaTablePtr {
+                      const auto corners = Utility::GetWorldCorners(go);
+                      if (!corners) return nullptr;
+                      auto table = NewTable();
+                      for (int i = 0; i < 4; ++i) table->Set(static_cast<lua_Integer>(i + 1), (*corners)[i]);
+                      return table;
+                    })
+      .StaticMethod("ForceRebuildLayoutImmediate",
+                    [](ui::RectTransform* rect) { Utility::ForceRebuildLayoutImmediate(rect); })
+      .StaticMethod(
+          "SaveTexture2D",
+          [](std::string path, ui::Texture2D* texture, std::string extension) {
+            if (texture == nullptr) throw std::invalid_argument("SaveTexture2D: no texture");
+            Utility::SaveTexture2D(path, *texture, extension);
+          },
+          lua::Defaults(std::string()))
+      .StaticMethod("SetOverrideSorting", [](engine::GameObject* go, bool block,
+                                             int order) { Utility::SetOverrideSorting(go, block, order); })
+      .StaticMethod("ResetOverrideSorting", [](engine::GameObject* go) { Utility::ResetOverrideSorting(go); })
+      .StaticMethod("GetOrAddCanvasGroup",
+                    [](engine::GameObject* go) { return Utility::GetOrAddCanvasGroup(go); })
+      .StaticMethod("SetMaterial",
+                    [](engine::GameObject* go, std::shared_ptr<engine::Material> material) {
+                      Utility::SetMaterial(go, std::move(material));
+                    })
+      .StaticMethod(
+          "GetTextPreferredWidth",
+          [](engine::GameObject* go, std::string text) { return Utility::GetTextPreferredWidth(go, text); })
+      .StaticMethod("SetTextAlignment",
+                    [](engine::GameObject* go, int a) { Utility::SetTextAlignment(go, a); })
+      .StaticMethod("GetAtlasSprites",
+                    [](ui::SpriteAtlas* atlas) {
+                      auto table = NewTable();
+                      for (const auto& [key, sprite] : Utility::GetAtlasSprites(atlas))
+                        table->Set(key, sprite);
+                      return table;
+                    })
       .StaticMethod("CheckEditorDebugFile", [] { Utility::CheckEditorDebugFile(); });
-  (void)&NewTable;
 }
 
 }  // namespace ZuFramework

@@ -13,6 +13,14 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/material.h"
+#include "engine/read_whole_file.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_rebuilder.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture2d.h"
 #include "fixtures/temp_folder.h"
 #include "tween/tween.h"
 
@@ -185,6 +193,67 @@ TEST_F(UtilityTest, SyncAnimatorStateCopiesAMatchingStateOnly) {
   EXPECT_FALSE(Utility::SyncAnimatorState(source, target, {"Idle", "Spin"}, 0));
   EXPECT_TRUE(target->GetCurrentAnimatorStateInfo(0).IsName("Spin"));
   EXPECT_FLOAT_EQ(target->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f);
+}
+
+TEST_F(UtilityTest, SaveTexture2DPicksJpegOnlyForExactlyDotJpg) {
+  const ui::Texture2D texture(2, 2);
+  struct Case {
+    const char* path;
+    const char* extension;
+    bool jpeg;
+  };
+  const Case cases[] = {
+      {"Shots/a.jpg", "", true},
+      {"Shots/b.JPG", "", false},
+      {"Shots/c.png", ".jpg", true},
+      {"Shots/d.jpg", ".JPG", false},
+  };
+  for (const Case& c : cases) {
+    Utility::SaveTexture2D(c.path, texture, c.extension);
+    const auto bytes = engine::ReadWholeFile(folder_.path() / c.path);
+    ASSERT_TRUE(bytes) << c.path;
+    EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]) == 0xFF, c.jpeg) << c.path;
+    EXPECT_EQ(bytes->substr(1, 3) == "PNG", !c.jpeg) << c.path;
+  }
+  EXPECT_THROW(Utility::SaveTexture2D("../escape.png", texture, ""), ZuArgumentError);
+  EXPECT_FALSE(fs::exists(folder_.path().parent_path() / "escape.png"));
+}
+
+TEST_F(UtilityTest, UiHelpers) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"icon-gold(Clone)", "icon_gold"}, {"icon-gem(Clone)", "icon_gem"}, {"plain", "plain"}};
+  for (const auto& [name, key] : keys) EXPECT_EQ(Utility::AtlasSpriteKey(name), key);
+  ui::SpriteAtlas atlas("icons");
+  auto sprite = ui::Sprite::Create(std::make_shared<ui::Texture2D>(4, 4), {0, 0, 4, 4}, {0.5f, 0.5f});
+  sprite->SetName("icon-gold");
+  atlas.Add(sprite);
+  const auto sprites = Utility::GetAtlasSprites(&atlas);
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_EQ(sprites[0].first, "icon_gold");
+
+  engine::GameObject* panel = engine::GameObject::Create("Panel");
+  EXPECT_EQ(Utility::GetTextPreferredWidth(panel, "abc"), 0);
+  EXPECT_FALSE(Utility::GetWorldCorners(panel));
+  Utility::SetOverrideSorting(panel, true, 5);
+  ASSERT_NE(panel->GetComponent<ui::Canvas>(), nullptr);
+  EXPECT_TRUE(panel->GetComponent<ui::Canvas>()->overrideSorting());
+  EXPECT_EQ(panel->GetComponent<ui::Canvas>()->sortingOrder(), 5);
+  EXPECT_NE(panel->GetComponent<ui::GraphicRaycaster>(), nullptr);
+  Utility::ResetOverrideSorting(panel);
+  engine_->Tick();
+  EXPECT_EQ(panel->GetComponent<ui::GraphicRaycaster>(), nullptr);
+  EXPECT_EQ(panel->GetComponent<ui::Canvas>(), nullptr);
+
+  auto* image = panel->AddComponent<ui::Image>();
+  auto material = engine::Material::Create("Gray");
+  Utility::SetMaterial(panel, material);
+  EXPECT_EQ(image->material(), material);
+
+  int rebuilt = 0;
+  ui::LayoutRebuilder::SetRebuild([&](ui::RectTransform&) { ++rebuilt; });
+  Utility::ForceRebuildLayoutImmediate(ui::RectTransform::GetOrAdd(panel));
+  ui::LayoutRebuilder::SetRebuild(nullptr);
+  EXPECT_EQ(rebuilt, 1);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "core/utility.h"
 #include "core/zu_player_prefs.h"
 #include "engine/particle_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture2d.h"
 #include "lua/lua_exception.h"
 #include "script_host_fixture.h"
 #include "tween/tween.h"
@@ -119,6 +122,30 @@ TEST_F(UtilityLuaApiTest, TimeStampsFilesAndProcesses) {
     local ok = pcall(U.DeleteSavedFile, "../outside.txt")
     assert(not ok)
   )lua");
+}
+
+TEST_F(UtilityLuaApiTest, AtlasSpritesAndWorldCornersAsTables) {
+  auto atlas = std::make_shared<ui::SpriteAtlas>("icons");
+  for (const char* name : {"icon-gold", "icon-gem"}) {
+    auto sprite = ui::Sprite::Create(std::make_shared<ui::Texture2D>(4, 4), {0, 0, 4, 4}, {0.5f, 0.5f});
+    sprite->SetName(name);
+    atlas->Add(sprite);
+  }
+  lua_State* L = host_->LuaState()->L();
+  lua::Push(L, atlas);
+  lua_setglobal(L, "ATLAS");
+  engine::GameObject* panel = engine::GameObject::Create("Panel");
+  ui::RectTransform::GetOrAdd(panel)->SetSizeDelta({100, 50});
+  Run(R"lua(
+    local sprites = ZuFramework.Utility.GetAtlasSprites(ATLAS)
+    assert(sprites.icon_gold.name == "icon-gold(Clone)" and sprites.icon_gem ~= nil)
+    local corners = ZuFramework.Utility.GetWorldCorners(Engine.GameObject.Find("Panel"))
+    assert(#corners == 4)
+    assert(corners[1].x < corners[3].x and corners[1].y < corners[2].y and corners[4].x == corners[3].x)
+    assert(ZuFramework.Utility.GetWorldCorners(nil) == nil)
+    CORNERS_OK = true
+  )lua");
+  EXPECT_TRUE(Global<bool>("CORNERS_OK"));
 }
 
 }  // namespace

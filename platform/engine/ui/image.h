@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "engine/material.h"
 #include "engine/rect.h"
 #include "engine/ui/graphic.h"
 
@@ -27,6 +28,9 @@ class Image : public MaskableGraphic {
   void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
   Type type() const { return type_; }
   void SetType(Type type) { type_ = type; }
+  // The material it draws with; null: the default UI material.
+  const engine::MaterialPtr& material() const { return material_; }
+  void SetMaterial(engine::MaterialPtr material) { material_ = std::move(material); }
   // Clamped to 0 .. 1.
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);
@@ -42,6 +46,7 @@ class Image : public MaskableGraphic {
 
  private:
   std::shared_ptr<Sprite> sprite_;
+  engine::MaterialPtr material_;
   Type type_ = Type::Simple;
   float fillAmount_ = 1;
   bool preserveAspect_ = false;
