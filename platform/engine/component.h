@@ -85,6 +85,11 @@ class Component : public Object {
   // Whether the type declares the method callable by name.
   bool HasMethod(std::string_view method) const;
 
+  // Run by AddComponent before the component is attached: a type that needs
+  // other components on its object adds them here (see RequireComponent in
+  // engine/component_lookup.h), so they come before it in component order.
+  virtual void AddRequiredComponents(GameObject& /*object*/) {}
+
   // Hook run right after construction, before Awake, on every component that
   // AddComponent or Instantiate makes. Frameworks that need a constructor
   // which dispatches to the concrete class run that step here.

@@ -51,6 +51,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
   if (IsDestroyed() || dying_) throw std::logic_error("AddComponent on a destroyed scene object");
   if (component->gameObject_ != nullptr)
     throw std::invalid_argument("AddComponent: component already attached");
+  component->AddRequiredComponents(*this);
+  if (IsDestroyed() || dying_) throw std::logic_error("AddComponent on a destroyed scene object");
   Component* raw = component.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(component));

@@ -47,6 +47,9 @@ class Object {
 
   // Destroy was called and the frame's end has not come yet.
   bool IsDestroyPending() const { return destroyPending_; }
+  // Its destruction is under way (its own or its engine's): the disable and
+  // destroy callbacks are running.
+  bool IsDying() const { return dying_; }
 
   const std::shared_ptr<detail::Life>& life() const { return life_; }
 

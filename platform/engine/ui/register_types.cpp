@@ -17,7 +17,9 @@
 #include "engine/ui/register.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scroll_snap.h"
+#include "engine/ui/shadow.h"
 #include "engine/ui/text.h"
+#include "engine/ui/vertex_gradient.h"
 
 namespace ui {
 
@@ -130,6 +132,27 @@ ComponentType TextType() {
   Prop<Text, TextAnchor>(type, "alignment", &Text::alignment, &Text::SetAlignment);
   Prop<Text, float>(type, "lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing);
   Prop<Text, bool>(type, "supportRichText", &Text::supportRichText, &Text::SetSupportRichText);
+  Prop<Text, HorizontalWrapMode>(type, "horizontalOverflow", &Text::horizontalOverflow,
+                                 &Text::SetHorizontalOverflow);
+  return type;
+}
+
+template <class S>
+ComponentType ShadowType() {
+  auto type = ComponentType::Of<S>();
+  Prop<S, engine::Color>(type, "effectColor", &Shadow::effectColor, &Shadow::SetEffectColor);
+  Prop<S, engine::Vector2>(type, "effectDistance", &Shadow::effectDistance, &Shadow::SetEffectDistance);
+  Prop<S, bool>(type, "useGraphicAlpha", &Shadow::useGraphicAlpha, &Shadow::SetUseGraphicAlpha);
+  return type;
+}
+
+ComponentType VertexGradientType() {
+  using G = VertexGradient;
+  auto type = ComponentType::Of<G>();
+  Prop<G, G::Mode>(type, "gradientMode", &G::gradientMode, &G::SetGradientMode);
+  Prop<G, G::Direction>(type, "gradientDirection", &G::gradientDirection, &G::SetGradientDirection);
+  Prop<G, engine::Color>(type, "color1", &G::color1, &G::SetColor1);
+  Prop<G, engine::Color>(type, "color2", &G::color2, &G::SetColor2);
   return type;
 }
 
@@ -242,6 +265,16 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<Image>("Image", kNamespace).NoFactory().Base<MaskableGraphic>().Attribute(ImageType());
   m.Class<RawImage>("RawImage", kNamespace).NoFactory().Base<MaskableGraphic>().Attribute(RawImageType());
   m.Class<Text>("Text", kNamespace).NoFactory().Base<MaskableGraphic>().Attribute(TextType());
+  m.Class<BaseMeshEffect>("BaseMeshEffect", kNamespace)
+      .NoFactory()
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<BaseMeshEffect>());
+  m.Class<Shadow>("Shadow", kNamespace).NoFactory().Base<BaseMeshEffect>().Attribute(ShadowType<Shadow>());
+  m.Class<Outline>("Outline", kNamespace).NoFactory().Base<Shadow>().Attribute(ShadowType<Outline>());
+  m.Class<VertexGradient>("VertexGradient", kNamespace)
+      .NoFactory()
+      .Base<BaseMeshEffect>()
+      .Attribute(VertexGradientType());
   m.Class<Selectable>("Selectable", kNamespace)
       .NoFactory()
       .Base<engine::Component>()

@@ -2,20 +2,22 @@
 // alignment, and the sizes its layout prefers.
 //
 //   auto* label = object->AddComponent<ui::Text>();
-//   label->SetText("Roll <b>3</b> dice");
+//   label->SetText("Roll 3 dice");
 //   label->SetFontSize(32);
 //   float w = label->preferredWidth();         // canvas units, rich-text tags not counted
 //
-// Headless, so glyphs have fixed advances (docs/ui-engine.md, "Text"):
-// a character is half the font size wide, a wide one (U+1100 and above) the
-// full size; a line is the font size times the line spacing high. Main
-// thread only.
+// Headless, so glyphs have fixed advances from the font's metrics
+// (docs/ui-engine.md, "Text"): by default a character is half the font size
+// wide, a wide one (U+1100 and above) the full size; a line is the font size
+// times the font's line height times the line spacing high. Its mesh is one
+// quad per code point. Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 
 namespace ui {
@@ -35,42 +37,45 @@ enum class TextAnchor {
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
-// A font is a named asset here; the fixed advances need no glyph data.
-class Font {
- public:
-  explicit Font(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-};
+// Whether lines longer than the text's rectangle break (at the last blank,
+// else before the glyph that does not fit) or run on.
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 
 // The fixed-advance measure of a text.
 struct TextMetrics {
   // The widest line; with richText, the tags b, i, color, size and material
   // are not drawn, and size changes the size of what it encloses.
-  static float PreferredWidth(std::string_view text, int fontSize, bool richText);
-  // Lines times the font size times the line spacing (an empty text: one line).
-  static float PreferredHeight(std::string_view text, int fontSize, float lineSpacing);
+  static float PreferredWidth(std::string_view text, int fontSize, bool richText,
+                              const FontMetrics& font = {});
+  // Lines times the font size times the font's line height times the line
+  // spacing (an empty text: one line).
+  static float PreferredHeight(std::string_view text, int fontSize, float lineSpacing,
+                               const FontMetrics& font = {});
 };
 
 class Text : public MaskableGraphic {
  public:
+  // Every setter that changes what is drawn marks the mesh for a rebuild.
   const std::string& text() const { return text_; }
-  virtual void SetText(std::string text) { text_ = std::move(text); }
+  virtual void SetText(std::string text);
+  // The font set, or null: the built-in default font is used then.
   const std::shared_ptr<Font>& font() const { return font_; }
-  void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+  void SetFont(std::shared_ptr<Font> font);
+  // The font the layout uses: the one set, else Font::GetDefault().
+  const Font& activeFont() const { return font_ ? *font_ : *Font::GetDefault(); }
   // At least 0 (a negative size becomes 0).
   int fontSize() const { return fontSize_; }
-  void SetFontSize(int size) { fontSize_ = size < 0 ? 0 : size; }
+  void SetFontSize(int size);
   FontStyle fontStyle() const { return fontStyle_; }
-  void SetFontStyle(FontStyle style) { fontStyle_ = style; }
+  void SetFontStyle(FontStyle style);
   TextAnchor alignment() const { return alignment_; }
-  void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
+  void SetAlignment(TextAnchor anchor);
   float lineSpacing() const { return lineSpacing_; }
-  void SetLineSpacing(float spacing) { lineSpacing_ = spacing; }
+  void SetLineSpacing(float spacing);
   bool supportRichText() const { return supportRichText_; }
-  void SetSupportRichText(bool on) { supportRichText_ = on; }
+  void SetSupportRichText(bool on);
+  HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+  void SetHorizontalOverflow(HorizontalWrapMode mode);
 
   // Canvas units.
   float preferredWidth() const { return GetPreferredWidth(text_); }
@@ -82,6 +87,11 @@ class Text : public MaskableGraphic {
 
   std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
 
+ protected:
+  // One quad per code point of the text, laid out in the rectangle
+  // (docs/ui-engine.md, "Text"); a blank is a zero-area quad at the pen.
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
   std::string text_;
   std::shared_ptr<Font> font_;
@@ -90,6 +100,7 @@ class Text : public MaskableGraphic {
   TextAnchor alignment_ = TextAnchor::UpperLeft;
   float lineSpacing_ = 1;
   bool supportRichText_ = true;
+  HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
 };
 
 }  // namespace ui

@@ -8,9 +8,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/lua/lua_api_parts.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/shadow.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/texture2d.h"
+#include "engine/ui/vertex_gradient.h"
 #include "lua/class_builder.h"
 
 namespace ui::lua_api {
@@ -52,7 +54,12 @@ void RegisterAssets(lua::LuaState& state) {
 
   lua::ClassBuilder<Font>(state, "Engine.UI.Font")
       .StaticMethod("New", [](std::string name) { return std::make_shared<Font>(std::move(name)); })
-      .Property("name", [](const Font& f) { return f.name(); });
+      .StaticMethod("GetDefault", [] { return Font::GetDefault(); })
+      .Property("name", [](const Font& f) { return f.name(); })
+      .Property("narrowAdvance", [](const Font& f) { return f.metrics().narrowAdvance; })
+      .Property("wideAdvance", [](const Font& f) { return f.metrics().wideAdvance; })
+      .Property("lineHeight", [](const Font& f) { return f.metrics().lineHeight; })
+      .Property("ascent", [](const Font& f) { return f.metrics().ascent; });
 }
 
 void RegisterGraphicClasses(lua::LuaState& state) {
@@ -62,7 +69,10 @@ void RegisterGraphicClasses(lua::LuaState& state) {
       .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
       .Property("rectTransform", &Graphic::rectTransform)
       .Property("canvas", &Graphic::canvas)
-      .Property("depth", &Graphic::depth);
+      .Property("depth", &Graphic::depth)
+      .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
+      .Property("meshVertexCount",
+                [](const Graphic& g) { return static_cast<int>(g.mesh().vertices.size()); });
   lua::ClassBuilder<MaskableGraphic>(state, "Engine.UI.MaskableGraphic")
       .Base<Graphic>()
       .Property("maskable", &MaskableGraphic::maskable, &MaskableGraphic::SetMaskable);
@@ -107,9 +117,45 @@ void RegisterGraphicClasses(lua::LuaState& state) {
           })
       .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)
       .Property("supportRichText", &Text::supportRichText, &Text::SetSupportRichText)
+      .Property(
+          "horizontalOverflow", [](const Text& t) { return static_cast<int>(t.horizontalOverflow()); },
+          [](Text& t, int m) {
+            if (m < 0 || m > 1) throw std::invalid_argument("Text.horizontalOverflow: 0 .. 1");
+            t.SetHorizontalOverflow(static_cast<HorizontalWrapMode>(m));
+          })
       .Property("preferredWidth", &Text::preferredWidth)
       .Property("preferredHeight", &Text::preferredHeight)
       .Property("pixelsPerUnit", &Text::pixelsPerUnit);
+}
+
+void RegisterMeshEffects(lua::LuaState& state) {
+  lua::ClassBuilder<BaseMeshEffect>(state, "Engine.UI.BaseMeshEffect")
+      .Base<engine::Component>()
+      .Property("graphic", &BaseMeshEffect::graphic)
+      .Method("IsActive", &BaseMeshEffect::IsActive);
+  lua::ClassBuilder<Shadow>(state, "Engine.UI.Shadow")
+      .Base<BaseMeshEffect>()
+      .Property("effectColor", &Shadow::effectColor, &Shadow::SetEffectColor)
+      .Property("effectDistance", &Shadow::effectDistance, &Shadow::SetEffectDistance)
+      .Property("useGraphicAlpha", &Shadow::useGraphicAlpha, &Shadow::SetUseGraphicAlpha);
+  lua::ClassBuilder<Outline>(state, "Engine.UI.Outline").Base<Shadow>();
+  using G = VertexGradient;
+  lua::ClassBuilder<G>(state, "Engine.UI.VertexGradient")
+      .Base<BaseMeshEffect>()
+      .Property(
+          "gradientMode", [](const G& g) { return static_cast<int>(g.gradientMode()); },
+          [](G& g, int m) {
+            if (m < 0 || m > 1) throw std::invalid_argument("VertexGradient.gradientMode: 0 .. 1");
+            g.SetGradientMode(static_cast<G::Mode>(m));
+          })
+      .Property(
+          "gradientDirection", [](const G& g) { return static_cast<int>(g.gradientDirection()); },
+          [](G& g, int d) {
+            if (d < 0 || d > 1) throw std::invalid_argument("VertexGradient.gradientDirection: 0 .. 1");
+            g.SetGradientDirection(static_cast<G::Direction>(d));
+          })
+      .Property("color1", &G::color1, &G::SetColor1)
+      .Property("color2", &G::color2, &G::SetColor2);
 }
 
 }  // namespace
@@ -117,6 +163,7 @@ void RegisterGraphicClasses(lua::LuaState& state) {
 void RegisterGraphics(lua::LuaState& state) {
   RegisterAssets(state);
   RegisterGraphicClasses(state);
+  RegisterMeshEffects(state);
 }
 
 }  // namespace ui::lua_api

@@ -1,0 +1,267 @@
+// UI meshes on the real engine: the mesh builder, the text's glyph quads and
+// its font metrics, the rebuild in the frame's canvas step, the shadow,
+// outline and vertex-gradient effects, exact-type look-ups and required
+// components.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/asset_bundle.h"
+#include "engine/component_lookup.h"
+#include "engine/console.h"
+#include "engine/ui/shadow.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vertex_gradient.h"
+#include "engine/ui/vertex_helper.h"
+#include "ui_scene.h"
+
+namespace {
+
+using engine::Vector3;
+using ui::UIVertex;
+
+UIVertex At(float x, float y) {
+  UIVertex v;
+  v.position = {x, y, 0};
+  return v;
+}
+
+std::vector<Vector3> Positions(const ui::UIMesh& mesh) {
+  std::vector<Vector3> out;
+  for (std::uint32_t i : mesh.indices) out.push_back(mesh.vertices[i].position);
+  return out;
+}
+
+TEST(VertexHelper, QuadStreamListsCornersZeroOneTwoTwoThreeZero) {
+  ui::VertexHelper vh;
+  for (auto [x, y] : {std::pair{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}}) vh.AddVert(At(x, y));
+  vh.AddTriangle(0, 1, 2);
+  vh.AddTriangle(2, 3, 0);
+  EXPECT_THROW(vh.AddTriangle(0, 1, 4), std::out_of_range);
+  std::vector<UIVertex> stream;
+  vh.GetUIVertexStream(stream);
+  ASSERT_EQ(stream.size(), 6u);
+  const float xs[] = {0, 1, 1, 1, 0, 0}, ys[] = {1, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(stream[i].position, (Vector3{xs[i], ys[i], 0})) << i;
+
+  stream.push_back(At(5, 5));  // an incomplete triangle is dropped
+  vh.Clear();
+  vh.AddUIVertexTriangleStream(stream);
+  EXPECT_EQ(vh.currentVertCount(), 6);
+  EXPECT_EQ(vh.indices(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+class MeshTest : public testing::Test {
+ protected:
+  // A text in a 200 x 100 rectangle whose lower left corner is its local origin.
+  ui::Text* NewText(const std::string& text, int size = 20) {
+    auto* t = scene_.Element("Label", {0, 0, 200, 100})->AddComponent<ui::Text>();
+    t->SetFontSize(size);
+    t->SetText(text);
+    return t;
+  }
+  ui::testing::UiScene scene_{1000, 2000};
+};
+
+// Each case: the glyph quad of the first code point (upper left, lower right).
+TEST_F(MeshTest, GlyphQuadsFollowAlignmentAndFontMetrics) {
+  struct Case {
+    ui::TextAnchor anchor;
+    const char* text;
+    float left, top, right, bottom;
+  } cases[] = {
+      {ui::TextAnchor::UpperLeft, "ab", 0, 100, 10, 80},
+      {ui::TextAnchor::UpperRight, "ab", 180, 100, 190, 80},
+      {ui::TextAnchor::MiddleCenter, "ab", 90, 60, 100, 40},
+      {ui::TextAnchor::LowerLeft, "ab", 0, 20, 10, 0},
+      {ui::TextAnchor::LowerCenter, "\xE4\xB8\x80x", 85, 20, 105, 0},  // a wide glyph is a full em
+      {ui::TextAnchor::LowerLeft, "a\nb", 0, 40, 10, 20},              // two lines stand on the bottom
+  };
+  for (const Case& c : cases) {
+    ui::Text* t = NewText(c.text);
+    t->SetAlignment(c.anchor);
+    t->Rebuild();
+    const auto& v = t->mesh().vertices;
+    ASSERT_GE(v.size(), 4u) << c.text;
+    EXPECT_EQ(v[0].position, (Vector3{c.left, c.top, 0})) << static_cast<int>(c.anchor) << " " << c.text;
+    EXPECT_EQ(v[2].position, (Vector3{c.right, c.bottom, 0})) << static_cast<int>(c.anchor) << " " << c.text;
+    engine::DestroyImmediate(t->gameObject());
+  }
+}
+
+TEST_F(MeshTest, OneQuadPerCodePointBlanksAtThePenAndWrapAtTheLastBlank) {
+  ui::Text* t = NewText("ab cd\n", 20);
+  t->Rebuild();
+  const auto& v = t->mesh().vertices;
+  ASSERT_EQ(v.size(), 6u * 4);
+  EXPECT_EQ(t->mesh().indices.size(), 6u * 6);
+  // The blank: four corners at the pen on the baseline (ascent 0.8 of 20 below the top).
+  for (int i = 8; i < 12; ++i) EXPECT_EQ(v[i].position, (Vector3{20, 84, 0}));
+  EXPECT_EQ(v[12].position.x, 30);
+
+  t->SetText("aaaaaaaaaaaaaaaaaaa bbbb");  // 19 a's fit in 200 units; the b's wrap as one word
+  t->Rebuild();
+  const auto& w = t->mesh().vertices;
+  ASSERT_EQ(w.size(), 24u * 4);
+  EXPECT_EQ(w[20 * 4].position, (Vector3{0, 80, 0}));  // first b: next line, left edge
+  t->SetHorizontalOverflow(ui::HorizontalWrapMode::Overflow);
+  t->Rebuild();
+  EXPECT_EQ(t->mesh().vertices[20 * 4].position, (Vector3{200, 100, 0}));
+}
+
+TEST_F(MeshTest, FontAssetsCarryTheMetricsAndBadOnesAreRefused) {
+  engine::BundleAsset asset("Title.fontsettings", engine::AssetType::Font,
+                            R"({"format": 1, "narrowAdvance": 0.6, "wideAdvance": 1.2, "lineHeight": 1.5,
+                                "ascent": 0.75})");
+  auto font = ui::Font::FromAsset(asset);
+  EXPECT_EQ(font->name(), "Title");
+  EXPECT_EQ(font->metrics(), (ui::FontMetrics{0.6f, 1.2f, 1.5f, 0.75f}));
+  ui::Text* t = NewText("ab\ncd", 10);
+  EXPECT_FLOAT_EQ(t->preferredWidth(), 10);
+  EXPECT_FLOAT_EQ(t->preferredHeight(), 20);
+  t->SetFont(font);
+  EXPECT_FLOAT_EQ(t->preferredWidth(), 12);
+  EXPECT_FLOAT_EQ(t->preferredHeight(), 30);
+  t->Rebuild();
+  EXPECT_EQ(t->mesh().vertices[0].position, (Vector3{0, 100, 0}));
+  EXPECT_FLOAT_EQ(t->mesh().vertices[2].position.y, 90);
+
+  for (const char* bad : {"not json", "[]", R"({"ascent": 2})", R"({"lineHeight": 0})", R"({"size": 1})",
+                          R"({"format": 2})", R"({"narrowAdvance": "wide"})"})
+    EXPECT_THROW(ui::Font::FromJson("Bad", bad), std::invalid_argument) << bad;
+}
+
+TEST_F(MeshTest, ChangesRebuildOnceInTheCanvasStepOfTheFrame) {
+  ui::Text* t = NewText("ab");
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 1);
+  EXPECT_EQ(t->mesh().vertices.size(), 8u);
+  t->SetText("abc");
+  t->SetColor({1, 0, 0, 1});
+  t->SetFontSize(30);
+  EXPECT_EQ(t->mesh().vertices.size(), 8u);  // nothing before the step
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 2);
+  EXPECT_EQ(t->mesh().vertices.size(), 12u);
+  EXPECT_EQ(t->mesh().vertices[0].color, (engine::Color32{255, 0, 0, 255}));
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 2);  // nothing changed, nothing rebuilt
+  t->SetText("abc");
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 2);  // the same text is no change
+
+  t->gameObject()->SetActive(false);
+  t->SetText("abcd");
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 2);  // an inactive text waits
+  t->gameObject()->SetActive(true);
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 3);
+  EXPECT_EQ(t->mesh().vertices.size(), 16u);
+
+  t->rectTransform()->SetSizeDelta({400, 100});
+  scene_.engine.Tick();
+  EXPECT_EQ(t->meshRebuildCount(), 4);
+}
+
+TEST_F(MeshTest, ShadowAndOutlineDrawCopiesUnderTheGraphicInComponentOrder) {
+  ui::Text* t = NewText("a");
+  auto* shadow = t->gameObject()->AddComponent<ui::Shadow>();
+  auto* outline = t->gameObject()->AddComponent<ui::Outline>();
+  outline->SetEffectDistance({2, 3});
+  outline->SetEffectColor({1, 0, 0, 1});
+  scene_.engine.Tick();
+  // The text's quad; the shadow makes [shadow, text]; the outline copies both.
+  const auto p = Positions(t->mesh());
+  ASSERT_EQ(p.size(), 6u * 2 * 5);
+  const Vector3 ul{0, 100, 0};
+  const Vector3 expected[] = {
+      ul + Vector3{1 + 2, -1 + 3, 0}, ul + Vector3{2, 3, 0},    // copy (2, 3) of shadow and text
+      ul + Vector3{1 + 2, -1 - 3, 0}, ul + Vector3{2, -3, 0},   // (2, -3)
+      ul + Vector3{1 - 2, -1 + 3, 0}, ul + Vector3{-2, 3, 0},   // (-2, 3)
+      ul + Vector3{1 - 2, -1 - 3, 0}, ul + Vector3{-2, -3, 0},  // (-2, -3)
+      ul + Vector3{1, -1, 0},         ul};                      // the shadow, then the text
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(p[6 * k], expected[k]) << k;
+  const auto& mesh = t->mesh();
+  EXPECT_EQ(mesh.vertices[mesh.indices[6]].color, (engine::Color32{255, 0, 0, 255}));    // copy of the text
+  EXPECT_EQ(mesh.vertices[mesh.indices[0]].color, (engine::Color32{255, 0, 0, 128}));    // of the shadow
+  EXPECT_EQ(mesh.vertices[mesh.indices[6 * 8]].color, (engine::Color32{0, 0, 0, 128}));  // shadow: half black
+  EXPECT_EQ(mesh.vertices[mesh.indices[6 * 9]].color, (engine::Color32{255, 255, 255, 255}));
+
+  // Exact-type look-ups tell the outline from the shadow.
+  EXPECT_EQ(engine::GetComponentsOfExactType<ui::Shadow>(*t->gameObject()), std::vector<ui::Shadow*>{shadow});
+  EXPECT_EQ(t->gameObject()->GetComponents<ui::Shadow>().size(), 2u);
+
+  outline->SetEnabled(false);
+  engine::Destroy(shadow);
+  scene_.engine.Tick();  // disabling rebuilds; the shadow goes at the frame's end
+  scene_.engine.Tick();
+  EXPECT_EQ(t->mesh().vertices.size(), 4u);  // the text's own quad again
+}
+
+TEST_F(MeshTest, GradientTintsOnlyVerticesOfTheGraphicsOwnColour) {
+  ui::Text* t = NewText("a");
+  t->SetColor({0.5f, 0.5f, 0.5f, 1});
+  t->gameObject()->AddComponent<ui::Shadow>()->SetEffectColor({0, 0, 0, 1});
+  auto* gradient = t->gameObject()->AddComponent<ui::VertexGradient>();
+  gradient->SetColor1({1, 0, 0, 1});
+  gradient->SetColor2({0, 0, 1, 1});
+  scene_.engine.Tick();
+  std::vector<UIVertex> s;
+  ui::VertexHelper vh;
+  for (const UIVertex& v : t->mesh().vertices) vh.AddVert(v);
+  for (std::size_t i = 0; i < t->mesh().indices.size(); i += 3) {
+    const auto& ix = t->mesh().indices;
+    vh.AddTriangle(ix[i], ix[i + 1], ix[i + 2]);
+  }
+  vh.GetUIVertexStream(s);
+  ASSERT_EQ(s.size(), 12u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s[i].color, (engine::Color32{0, 0, 0, 255})) << i;  // the shadow
+  // The text: corners 0, 1, 2, 2, 3, 0 — top red, bottom blue, times its grey.
+  const engine::Color32 top{128, 0, 0, 255}, bottom{0, 0, 128, 255};
+  const engine::Color32 expected[] = {top, top, bottom, bottom, bottom, top};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s[6 + i].color, expected[i]) << i;
+
+  gradient->SetGradientDirection(ui::VertexGradient::Direction::Horizontal);
+  scene_.engine.Tick();
+  const auto& m = t->mesh();
+  EXPECT_EQ(m.vertices[m.indices[6]].color, top);                                // upper left: colour 1
+  EXPECT_EQ(m.vertices[m.indices[7]].color, (engine::Color32{0, 0, 128, 255}));  // upper right: colour 2
+}
+
+// Effects told of their object's end while an engine goes must not leave the
+// canvas step unhooked for the next engine (often at the same address).
+TEST(MeshEngines, EveryNewEngineRebuildsAfterOneWentWithEffects) {
+  for (int round = 0; round < 3; ++round) {
+    ui::testing::UiScene scene(1000, 2000);
+    auto* t = scene.Element("Label", {0, 0, 200, 100})->AddComponent<ui::Text>();
+    t->gameObject()->AddComponent<ui::Outline>();
+    t->SetText("a");
+    scene.engine.Tick();
+    EXPECT_EQ(t->mesh().vertices.size(), 6u * 5) << round;
+  }
+}
+
+// A component that needs a text on its object.
+class NeedsText : public engine::Component {
+ public:
+  void AddRequiredComponents(engine::GameObject& o) override { engine::RequireComponent<ui::Text>(o); }
+};
+
+TEST_F(MeshTest, RequiredComponentsComeFirstUnlessOneIsThere) {
+  engine::GameObject* bare = engine::GameObject::Create("Bare");
+  auto* needs = bare->AddComponent<NeedsText>();
+  auto components = bare->components();
+  ASSERT_EQ(components.size(), 4u);  // transform, the text (with its rect transform), the component
+  EXPECT_NE(dynamic_cast<ui::Text*>(components[1]), nullptr);
+  EXPECT_EQ(components.back(), needs);
+
+  engine::GameObject* labelled = scene_.Element("Labelled", {0, 0, 10, 10});
+  labelled->AddComponent<ui::Text>();
+  labelled->AddComponent<NeedsText>();
+  EXPECT_EQ(labelled->GetComponents<ui::Text>().size(), 1u);
+}
+
+}  // namespace
