@@ -11,7 +11,10 @@
 //   std::string json = ZuToJson(p).dump();             // {"Text":"a","Value":null}
 //
 // Text, lists and maps are optional (a YAML null or "~" reads as none, JSON
-// writes null); bool, int and float need a scalar. Keys without a member are
+// writes null); bool, int and float need a scalar. Maps go from text to any
+// readable value (ZuTextMap, ZuTextListMap, ZuNumberMap) and keep the
+// document's order. A 2D vector is [x, y] or {x: , y: }; an 8-bit colour is
+// [r, g, b] or [r, g, b, a] of whole numbers 0..255. Keys without a member are
 // ignored; members without a key keep their initial values.
 #pragma once
 
@@ -28,10 +31,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/color.h"
+#include "engine/vector.h"
+
 namespace ZuFramework {
 
-// A map from text to text that keeps the document's order.
-using ZuTextMap = nlohmann::ordered_map<std::string, std::string>;
+// Maps from text that keep the document's order.
+template <class V>
+using ZuMap = nlohmann::ordered_map<std::string, V>;
+using ZuTextMap = ZuMap<std::string>;
+using ZuTextListMap = ZuMap<std::vector<std::string>>;
+using ZuNumberMap = ZuMap<float>;
 
 template <class C, class M>
 struct ZuField {
@@ -71,6 +81,10 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsTextKeyedMap : std::false_type {};
+template <class V>
+struct IsTextKeyedMap<ZuMap<V>> : std::true_type {};
 
 inline std::string Where(std::string_view path) {
   return path.empty() ? std::string("the value") : std::string(path);
@@ -124,16 +138,39 @@ void ReadValue(const YAML::Node& node, T& out, const std::string& path) {
       list.push_back(std::move(v));
     }
     out = std::move(list);
-  } else if constexpr (std::is_same_v<T, ZuTextMap>) {
+  } else if constexpr (IsTextKeyedMap<T>::value) {
     if (!node.IsMap()) throw ZuYamlReadError("cannot read " + Where(path) + " as a map: not a mapping");
-    ZuTextMap map;
+    T map;
     for (const auto& entry : node) {
       const std::string key = Scalar(entry.first, path, "a key");
-      std::string v;
+      typename T::mapped_type v{};
       Read(entry.second, v, path + "." + key);
       map[key] = std::move(v);
     }
     out = std::move(map);
+  } else if constexpr (std::is_same_v<T, engine::Vector2>) {
+    float x = 0, y = 0;
+    if (node.IsSequence() && node.size() == 2) {
+      Read(node[0], x, path + "[0]");
+      Read(node[1], y, path + "[1]");
+    } else if (node.IsMap() && node["x"].IsDefined() && node["y"].IsDefined()) {
+      Read(node["x"], x, path + ".x");
+      Read(node["y"], y, path + ".y");
+    } else {
+      throw ZuYamlReadError("cannot read " + Where(path) + " as a 2D vector: not [x, y] or {x, y}");
+    }
+    out = engine::Vector2{x, y};
+  } else if constexpr (std::is_same_v<T, engine::Color32>) {
+    if (!node.IsSequence() || node.size() < 3 || node.size() > 4)
+      throw ZuYamlReadError("cannot read " + Where(path) + " as a colour: not [r, g, b] or [r, g, b, a]");
+    int c[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i < node.size(); ++i) {
+      Read(node[i], c[i], path + "[" + std::to_string(i) + "]");
+      if (c[i] < 0 || c[i] > 255)
+        throw ZuYamlReadError("cannot read " + Where(path) + ": channels are 0..255");
+    }
+    out = engine::Color32{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                          static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])};
   } else if constexpr (ZuHasFields<T>) {
     if (!node.IsMap()) throw ZuYamlReadError("cannot read " + Where(path) + " as an object: not a mapping");
     std::apply(
@@ -199,10 +236,14 @@ nlohmann::ordered_json Json(const T& v) {
     auto arr = nlohmann::ordered_json::array();
     for (const auto& item : v) arr.push_back(Json(item));
     return arr;
-  } else if constexpr (std::is_same_v<T, ZuTextMap>) {
+  } else if constexpr (IsTextKeyedMap<T>::value) {
     auto obj = nlohmann::ordered_json::object();
-    for (const auto& [k, val] : v) obj[k] = val;
+    for (const auto& [k, val] : v) obj[k] = Json(val);
     return obj;
+  } else if constexpr (std::is_same_v<T, engine::Vector2>) {
+    return nlohmann::ordered_json::array({FloatJson(v.x), FloatJson(v.y)});
+  } else if constexpr (std::is_same_v<T, engine::Color32>) {
+    return nlohmann::ordered_json::array({int{v.r}, int{v.g}, int{v.b}, int{v.a}});
   } else if constexpr (ZuHasFields<T>) {
     auto obj = nlohmann::ordered_json::object();
     std::apply([&](const auto&... field) { ((obj[std::string(field.name)] = Json(v.*(field.member))), ...); },
