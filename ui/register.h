@@ -1,14 +1,17 @@
-// The UI kit's registration (library zu_ui_kit): for the scripts the tween
-// wrappers and the tween library's classes and enumerations (see
-// ui/tween_lua_api.h), the page-snap helper, the gesture listener and the
-// tabs (ui/widgets_lua_api.h); for templates and look-ups their component types.
+// The UI kit's registration (library zu_ui_kit): for the start-up scan and
+// templates its component types and settings section (the page-snap helper,
+// the gesture listener, the tabs, ExText, Italic, TextEffect,
+// ZuTextEffectSetting); for the scripts the tween wrappers with the tween
+// library's classes (ui/tween_lua_api.h), the widgets (ui/widgets_lua_api.h)
+// and the text effects (ui/text_effects_lua_api.h).
 //
 //   ZuFramework::UIKit::RegisterTypes(registry);  // game/game_module.cpp, after the script host
 //   ZuFramework::UIKit::RegisterLuaApi(state);    // game/lua_binder.cpp, after the script host
 #pragma once
 
-#include "di/type_registry.h"
-
+namespace di {
+class TypeRegistry;
+}
 namespace lua {
 class LuaState;
 }

@@ -72,6 +72,8 @@ struct HasValueStack<Vector3> : std::true_type {};
 template <>
 struct HasValueStack<Color> : std::true_type {};
 template <>
+struct HasValueStack<Color32> : std::true_type {};
+template <>
 struct HasValueStack<Quaternion> : std::true_type {};
 template <>
 struct HasValueStack<Rect> : std::true_type {};
@@ -451,6 +453,27 @@ struct Stack<Color> {
     float values[4] = {0, 0, 0, 1};
     detail::GetValueTable(L, idx, "Color", kNames, values, 4, 3);
     return Color{values[0], values[1], values[2], values[3]};
+  }
+  static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+};
+
+// An 8-bit colour: {r=, g=, b=, a=} of whole numbers 0..255 (the base
+// script's "Color32" metatable when it has one). Reading clamps each channel
+// to 0..255 and rounds it; a missing alpha reads as 255.
+template <>
+struct Stack<Color32> {
+  static constexpr const char* kNames[] = {"r", "g", "b", "a"};
+  static void Push(lua_State* L, const Color32& v) {
+    float values[] = {float(v.r), float(v.g), float(v.b), float(v.a)};
+    detail::PushValueTable(L, "Color32", kNames, values, 4);
+  }
+  static Color32 Get(lua_State* L, int idx) {
+    float values[4] = {0, 0, 0, 255};
+    detail::GetValueTable(L, idx, "Color32", kNames, values, 4, 3);
+    auto byte = [](float f) {
+      return static_cast<std::uint8_t>(std::nearbyint(f < 0 ? 0 : f > 255 ? 255 : f));
+    };
+    return Color32{byte(values[0]), byte(values[1]), byte(values[2]), byte(values[3])};
   }
   static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
 };

@@ -22,6 +22,7 @@ using Vector2 = engine::Vector2;
 using Vector3 = engine::Vector3;
 using Quaternion = engine::Quaternion;
 using Color = engine::Color;
+using Color32 = engine::Color32;
 using Rect = engine::Rect;
 
 }  // namespace lua
