@@ -2,6 +2,7 @@
 
 #include "lua/class_builder.h"
 #include "scene/dice_spawn_point.h"
+#include "scene/lua_api_parts.h"
 
 namespace ZuFramework::Scene {
 
@@ -29,6 +30,9 @@ void RegisterLuaApi(lua::LuaState& state) {
       .Field("transformRotation", &DiceSpawnPointParam::transformRotation)
       .Field("transformPosition", &DiceSpawnPointParam::transformPosition)
       .Field("canChangeMesh", &DiceSpawnPointParam::canChangeMesh);
+  RegisterMapLuaApi(state);
+  RegisterStoryLuaApi(state);
+  RegisterKitLuaApi(state);
 }
 
 }  // namespace ZuFramework::Scene

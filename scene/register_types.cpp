@@ -1,15 +1,29 @@
 #include "scene/register.h"
 
+#include <optional>
+#include <string>
+
 #include "core/register_types.h"
 #include "engine/component_type.h"
 #include "scene/dice_controller.h"
 #include "scene/dice_follow.h"
 #include "scene/dice_rigidbody.h"
 #include "scene/dice_spawn_point.h"
+#include "scene/keyboard_simulator.h"
+#include "scene/map_assist.h"
+#include "scene/map_codecs.h"
+#include "scene/map_region.h"
+#include "scene/scene_command.h"
+#include "scene/scene_kit.h"
+#include "scene/stack_camera.h"
 
 namespace ZuFramework::Scene {
 
 namespace {
+
+using engine::ComponentType;
+using engine::FieldOutput;
+using engine::FieldValue;
 
 engine::ComponentType SpawnPointType() {
   return engine::ComponentType::Of<DiceSpawnPoint>()
@@ -36,6 +50,198 @@ engine::ComponentType FollowType() {
       .Field("sprite", &DiceFollow::sprite);
 }
 
+ComponentType MapAssistType() {
+  return ComponentType::Of<MapAssist>()
+      .Field("moveSense", &MapAssist::moveSense)
+      .Field("bc", &MapAssist::bc)
+      .Field("scale", &MapAssist::scale)
+      .Field("regionIndex", &MapAssist::regionIndex)
+      .Field("cellList", &MapAssist::cellList)
+      .Field("recordCellList", &MapAssist::recordCellList)
+      .Field("id", &MapAssist::id)
+      .Field("_gridType", &MapAssist::_gridType)
+      .Field("_boardType", &MapAssist::_boardType)
+      .Field("regionEx", &MapAssist::regionEx)
+      .Field("reRegionIndex", &MapAssist::reRegionIndex)
+      .Field("reRegionBoardID", &MapAssist::reRegionBoardID)
+      .Field("dungeonIndex", &MapAssist::dungeonIndex)
+      .Field("boardChange", &MapAssist::boardChange)
+      .Field("reRegionBoardChange", &MapAssist::reRegionBoardChange)
+      .Field("boardBind", &MapAssist::boardBind)
+      .Field("_collectType", &MapAssist::_collectType)
+      .Field("unlockRegionIndex", &MapAssist::unlockRegionIndex)
+      .Field("_buildingType", &MapAssist::_buildingType)
+      .Field("buildingNotActive", &MapAssist::buildingNotActive)
+      .Field("waitBuildIcon", &MapAssist::waitBuildIcon)
+      .Field("curBuilding", &MapAssist::curBuilding)
+      .Field("_specialType", &MapAssist::_specialType)
+      .Field("needRepair", &MapAssist::needRepair)
+      .Field("isLockItem", &MapAssist::isLockItem)
+      .Field("gridIndexText", &MapAssist::gridIndexText)
+      .Field("active", &MapAssist::active)
+      .Field("originName", &MapAssist::originName)
+      .Field("boardTypeList", &MapAssist::boardTypeList);
+}
+
+ComponentType MapBuildingType() {
+  return ComponentType::Of<MapBuilding>()
+      .Field("buildingID", &MapBuilding::buildingID)
+      .CustomField<MapBuilding>(
+          "buildings",
+          [](MapBuilding& b, const FieldValue& v) {
+            auto slots = v.As<std::vector<engine::Handle<engine::GameObject>>>();
+            if (slots.size() > b.buildings.size()) v.Fail("at most 3 building slots");
+            for (std::size_t i = 0; i < b.buildings.size(); ++i)
+              b.buildings[i] = i < slots.size() ? slots[i] : nullptr;
+          },
+          [](const MapBuilding& b, const FieldOutput& out) {
+            return out.Encode(
+                std::vector<engine::Handle<engine::GameObject>>(b.buildings.begin(), b.buildings.end()));
+          })
+      .Field("propOutPos", &MapBuilding::propOutPos);
+}
+
+// A story command in a template: its keys as ExportJson writes them;
+// missing keys keep a new command's values, refTargetObj is a reference.
+SceneCommandArg ReadCommand(const FieldValue& v) {
+  const auto& j = v.json();
+  if (!j.is_object()) v.Fail("a story command object");
+  SceneCommandArg arg;
+  auto text = [&](const char* key, std::optional<std::string>& into) {
+    if (j.contains(key)) into = v.With(j[key]).As<std::optional<std::string>>();
+  };
+  auto value = [&](const char* key, auto& into) {
+    if (j.contains(key)) into = v.With(j[key]).As<std::decay_t<decltype(into)>>();
+  };
+  text("cmdType", arg.cmdType);
+  value("async", arg.async);
+  value("duration", arg.duration);
+  value("refTargetObj", arg.refTargetObj);
+  text("targetObj", arg.targetObj);
+  value("posX", arg.posX);
+  value("posY", arg.posY);
+  value("zoom", arg.zoom);
+  text("aniName", arg.aniName);
+  value("loop", arg.loop);
+  value("dialogueGroupID", arg.dialogueGroupID);
+  value("isDestroy", arg.isDestroy);
+  text("assetPath", arg.assetPath);
+  text("eventKey", arg.eventKey);
+  return arg;
+}
+
+nlohmann::json WriteCommand(const SceneCommandArg& arg, const FieldOutput& out) {
+  return {{"cmdType", out.Encode(arg.cmdType)},
+          {"async", arg.async},
+          {"duration", arg.duration},
+          {"refTargetObj", out.Encode(arg.refTargetObj)},
+          {"targetObj", out.Encode(arg.targetObj)},
+          {"posX", arg.posX},
+          {"posY", arg.posY},
+          {"zoom", arg.zoom},
+          {"aniName", out.Encode(arg.aniName)},
+          {"loop", arg.loop},
+          {"dialogueGroupID", arg.dialogueGroupID},
+          {"isDestroy", arg.isDestroy},
+          {"assetPath", out.Encode(arg.assetPath)},
+          {"eventKey", out.Encode(arg.eventKey)}};
+}
+
+ComponentType SceneCommandType() {
+  return ComponentType::Of<SceneCommand>()
+      .Field("sceneName", &SceneCommand::sceneName)
+      .Field("taskID", &SceneCommand::taskID)
+      .CustomField<SceneCommand>(
+          "SceneCommandList",
+          [](SceneCommand& c, const FieldValue& v) {
+            if (!v.json().is_array()) v.Fail("an array of story commands");
+            auto list = std::make_shared<SceneCommandArgList>();
+            for (const auto& item : v.json())
+              list->Add(std::make_shared<SceneCommandArg>(ReadCommand(v.With(item))));
+            c.SceneCommandList = std::move(list);
+          },
+          [](const SceneCommand& c, const FieldOutput& out) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& item : c.SceneCommandList->items)
+              list.push_back(item ? WriteCommand(*item, out) : nullptr);
+            return list;
+          });
+}
+
+ComponentType StackCameraType() {
+  return ComponentType::Of<StackCamera>()
+      .Field("m_CameraRenderType", &StackCamera::m_CameraRenderType)
+      .Field("m_CameraDepth", &StackCamera::m_CameraDepth);
+}
+
+template <class T>
+void Plain(di::ModuleInfo& m, const char* name) {
+  m.Class<T>(name, "ZuFramework").template Base<engine::Component>().Attribute(ComponentType::Of<T>());
+}
+
+void RegisterMapTypes(di::ModuleInfo& m) {
+  constexpr const char* ns = "ZuFramework";
+  m.Class<MapAssist>("MapAssist", ns).Base<engine::Component>().Attribute(MapAssistType());
+  m.Class<MapRegion>("MapRegion", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<MapRegion>()
+                     .Field("regionIndex", &MapRegion::regionIndex)
+                     .Field("_regionType", &MapRegion::_regionType)
+                     .Field("regionLock", &MapRegion::regionLock)
+                     .Field("regionUnlock", &MapRegion::regionUnlock)
+                     .Field("regionPreUnlock", &MapRegion::regionPreUnlock)
+                     .Field("needMainLevel", &MapRegion::needMainLevel));
+  m.Class<MapRoot>("MapRoot", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<MapRoot>().Field("uniLength", &MapRoot::uniLength));
+  m.Class<MapBuilding>("MapBuilding", ns).Base<engine::Component>().Attribute(MapBuildingType());
+  m.Class<MapRegionChange>("MapRegionChange", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<MapRegionChange>()
+                     .Field("changeRegionIndex", &MapRegionChange::changeRegionIndex)
+                     .Field("mapBaseObj", &MapRegionChange::mapBaseObj)
+                     .Field("commandList", &MapRegionChange::commandList)
+                     .Method("ExecuteCommands", &MapRegionChange::ExecuteCommands));
+  m.Class<SceneCommand>("SceneCommand", ns).Base<engine::Component>().Attribute(SceneCommandType());
+  Plain<KeyBoardSimulator>(m, "KeyBoardSimulator");
+}
+
+void RegisterKitTypes(di::ModuleInfo& m) {
+  constexpr const char* ns = "ZuFramework";
+  m.Class<GridAssist>("GridAssist", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<GridAssist>()
+                     .Field("desc", &GridAssist::desc)
+                     .Field("moveSense", &GridAssist::moveSense)
+                     .Field("size", &GridAssist::size));
+  Plain<MapBaseObject>(m, "MapBaseObject");
+  m.Class<UICoinEff>("UICoinEff", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<UICoinEff>().Field("showText", &UICoinEff::showText));
+  m.Class<UITips>("UITips", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<UITips>().Field("ShowText", &UITips::ShowText));
+  Plain<PassTouchEvent>(m, "PassTouchEvent");
+  Plain<Rotate>(m, "Rotate");
+  m.Class<RotateSelf>("RotateSelf", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<RotateSelf>()
+                     .Field("strength", &RotateSelf::strength)
+                     .Field("x", &RotateSelf::x)
+                     .Field("y", &RotateSelf::y)
+                     .Field("z", &RotateSelf::z));
+  m.Class<Waypoint>("Waypoint", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<Waypoint>().Field("connected", &Waypoint::connected));
+  m.Class<Character>("Character", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<Character>()
+                     .Field("color", &Character::color)
+                     .Field("moveSpeed", &Character::moveSpeed)
+                     .Field("favouriteWaypoint", &Character::favouriteWaypoint));
+  m.Class<StackCamera>("StackCamera", ns).Base<engine::Component>().Attribute(StackCameraType());
+}
+
 }  // namespace
 
 void RegisterTypes(di::TypeRegistry& registry) {
@@ -52,6 +258,8 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(engine::ComponentType::Of<DiceRigidbody>());
   m.Class<DiceSpawnPoint>("DiceSpawnPoint", ns).Base<engine::Component>().Attribute(SpawnPointType());
   m.Class<DiceFollow>("DiceFollow", ns).Base<engine::Component>().Attribute(FollowType());
+  RegisterMapTypes(m);
+  RegisterKitTypes(m);
 }
 
 }  // namespace ZuFramework::Scene

@@ -1,12 +1,15 @@
 // Singleton<T>: base of plain process-wide objects (no engine presence).
 //
 //   class GlobalCallLua : public Singleton<GlobalCallLua> { ... };
-//   GlobalCallLua* g = GlobalCallLua::Instance();   // made with T() on first use
-//   GlobalCallLua::Delete();                        // the next Instance makes a new one
+//   std::shared_ptr<GlobalCallLua> g = GlobalCallLua::Instance();   // made with T() on first use
+//   GlobalCallLua::Delete();                                        // the next Instance makes a new one
 //
-// The instance is owned here once Instance made it; an object constructed
-// by a caller registers itself (without ownership) when no instance exists.
-// No lock: main thread only.
+// The registered instance is held here; Delete only forgets it, so whoever
+// still holds the object (a caller, a script) keeps it alive. An object
+// constructed by a caller registers itself while no instance exists; when
+// the caller made it shared (make_shared, a script's constructor), Instance
+// shares that ownership, otherwise the caller's object is handed out
+// without ownership. No lock: main thread only.
 #pragma once
 
 #include <memory>
@@ -16,23 +19,33 @@
 namespace ZuFramework {
 
 template <class T>
-class Singleton {
+class Singleton : public std::enable_shared_from_this<T> {
  public:
-  static T* Instance() {
+  static std::shared_ptr<T> Instance() {
     if (s_instance == nullptr) {
-      auto made = std::make_unique<T>();
-      s_owned = std::move(made);
-      // The constructor registered it.
+      auto made = std::make_shared<T>();  // its constructor registers it
+      s_held = made;
+      return made;
     }
     // A registered object is a whole T by now: its constructor has returned.
-    return static_cast<T*>(s_instance);
+    T* instance = static_cast<T*>(s_instance);
+    if (s_held.get() != instance) {
+      s_held = instance->weak_from_this().lock();
+      if (!s_held) return std::shared_ptr<T>(std::shared_ptr<T>(), instance);
+    }
+    return s_held;
   }
 
-  // Forgets the registered instance (and frees it when Instance made it).
+  // Forgets the registered instance; it lives on while anyone holds it.
   static void Delete() {
     s_instance = nullptr;
-    s_owned.reset();
+    std::shared_ptr<T> released = std::move(s_held);
+    s_held.reset();
+    // `released` goes here, after the singleton no longer names it, so a
+    // destructor that reads Instance makes a new object.
   }
+
+  static bool HasInstance() { return s_instance != nullptr; }
 
   Singleton(const Singleton&) = delete;
   Singleton& operator=(const Singleton&) = delete;
@@ -53,7 +66,7 @@ class Singleton {
   // The base part: while the constructor and destructor run the object is
   // not a T, so it is only turned into one in Instance.
   static inline Singleton* s_instance = nullptr;
-  static inline std::unique_ptr<T> s_owned;
+  static inline std::shared_ptr<T> s_held;
 };
 
 }  // namespace ZuFramework

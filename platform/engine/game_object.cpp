@@ -8,6 +8,7 @@
 #include "engine/component_type.h"
 #include "engine/engine.h"
 #include "engine/guarded_call.h"
+#include "engine/serialization_callback.h"
 #include "engine/tree_builder.h"
 
 namespace engine {
@@ -140,6 +141,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     map.Add(from->transform(), copy->transform());
     for (Component* c : from->components()) {
       if (c == from->transform()) continue;
+      if (auto* receiver = dynamic_cast<ISerializationCallbackReceiver*>(c))
+        Guarded([&] { receiver->OnBeforeSerialize(); });
       std::unique_ptr<Component> clone = c->Clone();
       if (!clone) {
         Console::Warning("Instantiate: a component of \"" + from->name() +
@@ -157,6 +160,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     build.AddComponent(owner, std::move(clone), enabled);
   }
   build.RunPostConstruct();
+  build.RunAfterDeserialize();
   return build.Finish(parent);
 }
 

@@ -8,6 +8,8 @@
 #include "engine/component_type.h"
 #include "engine/console.h"
 #include "engine/engine.h"
+#include "engine/guarded_call.h"
+#include "engine/serialization_callback.h"
 #include "engine/tree_builder.h"
 
 namespace engine {
@@ -229,6 +231,8 @@ TemplateObject Capture(const GameObject& object, const di::TypeRegistry& registr
                        di::DemangledName(typeid(*c)) + " is left out");
       continue;
     }
+    if (auto* receiver = dynamic_cast<ISerializationCallbackReceiver*>(c))
+      detail::Guarded([&] { receiver->OnBeforeSerialize(); });
     TemplateComponent entry{info->fullName(), c->enabled(), json::object()};
     for (const auto& field : type->fields()) {
       if (field.write) entry.fields[field.name] = field.write(*c, out);
@@ -413,6 +417,7 @@ GameObject* Instantiate(const ObjectTemplate& t, Transform* parent) {
       }
     }
   }
+  build.RunAfterDeserialize();
   return build.Finish(parent);
 }
 

@@ -3,13 +3,14 @@
 # the registration of these and of the physics components as component types.
 target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/camera_render_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/material.cpp
   ${CMAKE_CURRENT_LIST_DIR}/particle_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_scene_types.cpp
 )
 
-foreach(presentation_test IN ITEMS camera animator material)
+foreach(presentation_test IN ITEMS camera animator material scene_support)
   zu_add_test(engine_${presentation_test}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${presentation_test}_test.cpp
     LIBS zu_engine zu_test_fixtures)

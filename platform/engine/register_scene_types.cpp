@@ -9,6 +9,7 @@
 #include "di/type_registry.h"
 #include "engine/animator.h"
 #include "engine/camera.h"
+#include "engine/camera_render_data.h"
 #include "engine/collider.h"
 #include "engine/collision.h"
 #include "engine/component_type.h"
@@ -16,6 +17,7 @@
 #include "engine/particle_system.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_label.h"
 
 namespace engine::detail {
 
@@ -195,6 +197,14 @@ void RegisterSceneComponentTypes(di::ModuleInfo& m) {
           [](const ParticleSystemRenderer& r, const FieldOutput& out) {
             return out.Encode(r.sortingOrder());
           }));
+  m.Class<TextLabel>("TextLabel", ns)
+      .Base<Component>()
+      .Attribute(ComponentType::Of<TextLabel>().CustomField<TextLabel>(
+          "text", [](TextLabel& t, const FieldValue& v) { t.SetText(v.As<std::string>()); },
+          [](const TextLabel& t, const FieldOutput& out) { return out.Encode(t.text()); }));
+  m.Class<CameraRenderData>("CameraRenderData", ns)
+      .Base<Component>()
+      .Attribute(ComponentType::Of<CameraRenderData>().Field("renderType", &CameraRenderData::renderType));
 }
 
 }  // namespace engine::detail

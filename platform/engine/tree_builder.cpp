@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/guarded_call.h"
+#include "engine/serialization_callback.h"
 
 namespace engine::detail {
 
@@ -42,6 +43,13 @@ Component* TreeBuilder::AddComponent(GameObject* owner, std::unique_ptr<Componen
   engine_.RegisterComponent(raw);
   components_.emplace_back(raw);
   return raw;
+}
+
+void TreeBuilder::RunAfterDeserialize() {
+  for (const auto& c : components_) {
+    if (auto* receiver = dynamic_cast<ISerializationCallbackReceiver*>(c.Get()))
+      Guarded([&] { receiver->OnAfterDeserialize(); });
+  }
 }
 
 void TreeBuilder::RunPostConstruct() {

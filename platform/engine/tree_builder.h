@@ -43,6 +43,9 @@ class TreeBuilder {
   Component* AddComponent(GameObject* owner, std::unique_ptr<Component> component, bool enabled);
   // Each added component's PostConstruct (guarded), in order of addition.
   void RunPostConstruct();
+  // OnAfterDeserialize (guarded) of each added component that receives the
+  // serialisation callbacks, in order of addition: once its fields are in.
+  void RunAfterDeserialize();
   // Places the root under parent (null: the scene's root) keeping its local
   // pose, then wakes the tree; returns the root (null if a callback destroyed it).
   GameObject* Finish(Transform* parent);

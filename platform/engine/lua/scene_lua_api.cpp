@@ -15,6 +15,7 @@
 #include "engine/physics.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_label.h"
 #include "lua/class_builder.h"
 
 namespace engine::lua_api {
@@ -103,6 +104,9 @@ void RegisterCamera(lua::LuaState& state) {
   lua::ClassBuilder<SpriteRenderer>(state, "Engine.SpriteRenderer")
       .Base<Component>()
       .Property("color", &SpriteRenderer::color, &SpriteRenderer::SetColor);
+  lua::ClassBuilder<TextLabel>(state, "Engine.TextLabel")
+      .Base<Component>()
+      .Property("text", &TextLabel::text, [](TextLabel& t, std::string text) { t.SetText(std::move(text)); });
 }
 
 void RegisterRenderers(lua::LuaState& state) {

@@ -47,6 +47,10 @@ class IPointerClickHandler : public virtual IEventSystemHandler {
  public:
   virtual void OnPointerClick(PointerEventData& data) = 0;
 };
+class ISubmitHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSubmit(BaseEventData& data) = 0;
+};
 class ISelectHandler : public virtual IEventSystemHandler {
  public:
   virtual void OnSelect(BaseEventData& data) = 0;
