@@ -11,6 +11,7 @@
 #include "engine/collider.h"
 #include "engine/engine.h"
 #include "engine/lua/register.h"
+#include "engine/object_template.h"
 #include "engine/register.h"
 #include "engine/text_label.h"
 #include "lua/lua.h"
@@ -19,7 +20,6 @@
 #include "scene/map_region.h"
 #include "scene/register.h"
 #include "scene/story_scene_records.h"
-#include "engine/object_template.h"
 
 namespace ZuFramework {
 namespace {
@@ -154,13 +154,15 @@ TEST_F(MapBoard, BoardTypeMarkersShowOnlyTheOneNamedAfterTheType) {
     BoardType type;
     std::vector<bool> shown;
   };
-  for (const Case& c : {Case{BoardType::None, {false, true, false}}, Case{BoardType::Gold, {true, false, false}},
-                        Case{static_cast<BoardType>(42), {false, false, false}}}) {
+  for (const Case& c :
+       {Case{BoardType::None, {false, true, false}}, Case{BoardType::Gold, {true, false, false}},
+        Case{static_cast<BoardType>(42), {false, false, false}}}) {
     cell->_boardType = c.type;
     cell->UpdateBoardTypeMarkers();
     ASSERT_EQ(cell->boardTypeList.size(), 3u);
     for (std::size_t i = 0; i < children.size(); ++i)
-      EXPECT_EQ(children[i]->activeSelf(), c.shown[i]) << static_cast<int>(c.type) << " " << children[i]->name();
+      EXPECT_EQ(children[i]->activeSelf(), c.shown[i])
+          << static_cast<int>(c.type) << " " << children[i]->name();
   }
 }
 
@@ -172,10 +174,15 @@ TEST_F(MapBoard, RegionCommandsApplyToTheComponentsOwnObjectInOrder) {
   };
   const std::vector<Case> cases{
       {{{ChangeCommandType::Hide, {}, {}}, {ChangeCommandType::Show, {}, {}}}, true, {}, {1, 1, 1}},
-      {{{ChangeCommandType::Move, {1, 2, 3}, {}}, {ChangeCommandType::Move, {4, 5, 6}, {}}}, true, {4, 5, 6}, {1, 1, 1}},
+      {{{ChangeCommandType::Move, {1, 2, 3}, {}}, {ChangeCommandType::Move, {4, 5, 6}, {}}},
+       true,
+       {4, 5, 6},
+       {1, 1, 1}},
       {{{ChangeCommandType::Scale, {}, {2, 2, 2}}, {ChangeCommandType::Hide, {}, {}}}, false, {}, {2, 2, 2}},
       {{{ChangeCommandType::None, {9, 9, 9}, {9, 9, 9}}, {static_cast<ChangeCommandType>(7), {9, 9, 9}, {}}},
-       true, {}, {1, 1, 1}},
+       true,
+       {},
+       {1, 1, 1}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     GameObject* region = GameObject::Create("Region");

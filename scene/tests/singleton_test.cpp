@@ -1,4 +1,5 @@
-// Singleton<T>: one registered instance, made on first use, replaced after Delete.
+// Singleton<T>: one registered instance, made on first use, forgotten (not
+// freed) by Delete, replaced by the next Instance.
 #include "scene/singleton.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,36 @@ class SingletonTest : public ::testing::Test {
 };
 
 TEST_F(SingletonTest, InstanceIsMadeOnceAndKept) {
-  Counter* first = Counter::Instance();
+  std::shared_ptr<Counter> first = Counter::Instance();
   first->value = 7;
   EXPECT_EQ(Counter::Instance(), first);
   EXPECT_EQ(Counter::made, 1);
   EXPECT_EQ(Counter::Instance()->value, 7);
 }
 
-TEST_F(SingletonTest, DeleteMakesTheNextInstanceNew) {
-  Counter::Instance()->value = 3;
+TEST_F(SingletonTest, DeleteForgetsTheInstanceWhileAHolderKeepsIt) {
+  std::shared_ptr<Counter> held = Counter::Instance();
+  held->value = 3;
   Counter::Delete();
+  EXPECT_FALSE(Counter::HasInstance());
+  EXPECT_EQ(held->value, 3);  // still alive: the holder owns it now
   EXPECT_EQ(Counter::Instance()->value, 0);
+  EXPECT_NE(Counter::Instance(), held);
   EXPECT_EQ(Counter::made, 2);
 }
 
+TEST_F(SingletonTest, ASharedObjectMadeByACallerIsSharedByInstance) {
+  auto own = std::make_shared<Counter>();
+  EXPECT_EQ(Counter::Instance(), own);
+  std::weak_ptr<Counter> watch = own;
+  own.reset();
+  EXPECT_FALSE(watch.expired());  // the singleton holds it now
+  Counter::Delete();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(SingletonTest, SecondConstructionLogsAndKeepsTheRegisteredOne) {
-  Counter* registered = Counter::Instance();
+  std::shared_ptr<Counter> registered = Counter::Instance();
   engine::ConsoleCapture capture(false);
   Counter second;  // still constructed, derived constructor included
   EXPECT_EQ(Counter::made, 2);
@@ -50,7 +65,7 @@ TEST_F(SingletonTest, SecondConstructionLogsAndKeepsTheRegisteredOne) {
 
 TEST_F(SingletonTest, ObjectMadeByACallerRegistersItself) {
   Counter own;
-  EXPECT_EQ(Counter::Instance(), &own);
+  EXPECT_EQ(Counter::Instance().get(), &own);
   EXPECT_EQ(Counter::made, 1);
 }
 

@@ -14,10 +14,10 @@
 #include "engine/lua/register.h"
 #include "engine/object_template.h"
 #include "engine/register.h"
+#include "fixtures/temp_folder.h"
 #include "lua/lua.h"
 #include "scene/register.h"
 #include "scene/scene_command.h"
-#include "fixtures/temp_folder.h"
 
 namespace ZuFramework {
 namespace {
@@ -104,13 +104,14 @@ TEST_F(StoryCommands, ANewCommandIsAWaitWithItsStringsUnset) {
   EXPECT_EQ(j[0]["cmdType"], "Wait");
   std::vector<std::string> keys;
   for (const auto& [key, value] : j[0].items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"cmdType", "async", "duration", "refTargetObj", "targetObj", "posX",
-                                            "posY", "zoom", "aniName", "loop", "dialogueGroupID", "isDestroy",
-                                            "assetPath", "eventKey"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"cmdType", "async", "duration", "refTargetObj", "targetObj",
+                                            "posX", "posY", "zoom", "aniName", "loop", "dialogueGroupID",
+                                            "isDestroy", "assetPath", "eventKey"}));
   for (const char* key : {"refTargetObj", "targetObj", "aniName", "assetPath", "eventKey"})
     EXPECT_TRUE(j[0][key].is_null()) << key;
   EXPECT_EQ(SceneCommandArg::cmdTypeList(),
-            (std::vector<std::string>{"Wait", "CameraMove", "PlayAnim", "ShowDialogue", "AssetLoad", "InvokeEvent"}));
+            (std::vector<std::string>{"Wait", "CameraMove", "PlayAnim", "ShowDialogue", "AssetLoad",
+                                      "InvokeEvent"}));
 }
 
 TEST_F(StoryCommands, SceneNamesThatLeaveTheFolderAreRefusedAndWriteNothing) {
