@@ -1,4 +1,2 @@
 # The logger's cost per line: filtered and written (to a null output).
-if(TARGET zu_core)
-  zu_add_bench(core_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_bench.cpp LIBS zu_core)
-endif()
+zu_add_bench(core_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_bench.cpp LIBS zu_core)

@@ -1,7 +1,5 @@
 # The game-server connection against loopback echo servers (TCP and WebSocket),
 # beside a raw loopback socket echo of the same payloads.
-if(TARGET zu_net AND TARGET zu_net_test_servers)
-  zu_add_bench(net_bench
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_bench.cpp
-    LIBS zu_net zu_net_test_servers zu_test_fixtures)
-endif()
+zu_add_bench(net_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_bench.cpp
+  LIBS zu_net zu_net_test_servers zu_test_fixtures)

@@ -1,5 +1,3 @@
 # Script host: cross-thread events into one frame's delivery, and the guarded
 # call helper beside a direct call through the binding.
-if(TARGET zu_script)
-  zu_add_bench(script_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/script_bench.cpp LIBS zu_script)
-endif()
+zu_add_bench(script_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/script_bench.cpp LIBS zu_script)

@@ -48,8 +48,9 @@ function(zu_write_link_graph)
   file(WRITE ${CMAKE_BINARY_DIR}/zu_link_graph.tsv "${text}")
 endfunction()
 
-# After every folder, and after what the folders deferred to the end.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zu_write_link_graph)
+# The root CMakeLists includes this file after its last folder, so every
+# target exists by now.
+zu_write_link_graph()
 
 add_test(NAME layering_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_layers.py

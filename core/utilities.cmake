@@ -6,6 +6,7 @@ target_sources(zu_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/aes_cbc_cipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coroutine_proxy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_loom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utilities_lua_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zu_android_jni_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_settings.cpp
@@ -17,21 +18,8 @@ target_sources(zu_core PRIVATE
 )
 target_link_libraries(zu_core PUBLIC OpenSSL::Crypto)
 
-foreach(utils_test IN ITEMS aes_cbc_cipher game_settings thread_loom zu_crypto_utils zu_file_utils zu_string_utils zu_time_utils)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp)
-    zu_add_test(${utils_test}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp
-      LIBS zu_core zu_test_fixtures)
-  endif()
+foreach(utils_test IN ITEMS aes_cbc_cipher game_settings thread_loom utilities_lua_api zu_crypto_utils zu_file_utils
+    zu_string_utils zu_time_utils)
+  zu_add_test(${utils_test}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp
+    LIBS zu_core zu_test_fixtures)
 endforeach()
-
-# The members registered for the scripts go with the framework's Lua
-# registration library, which core/CMakeLists.txt makes after this file is
-# read; so they are added once the folder has been processed.
-function(zu_utilities_add_lua_api)
-  if(TARGET zu_core_lua)
-    target_sources(zu_core_lua PRIVATE ${CMAKE_CURRENT_LIST_DIR}/utilities_lua_api.cpp)
-    zu_add_test(utilities_lua_api_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/utilities_lua_api_test.cpp
-      LIBS zu_core_lua zu_test_fixtures)
-  endif()
-endfunction()
-cmake_language(DEFER CALL zu_utilities_add_lua_api)

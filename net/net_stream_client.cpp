@@ -7,13 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "lua/lua_exception.h"
 #include "net/socket_client.h"
 #include "net/web_socket_client.h"
 #include "tasks/frame_waits.h"
-
-#if defined(ZU_NET_HAS_LUA)
-#include "lua/lua_exception.h"
-#endif
 
 namespace ZuFramework {
 
@@ -22,17 +19,13 @@ namespace {
 // The stack trace an error carries, when it carries one (a Lua error's traceback).
 std::string StackTraceOf(const std::exception& e) {
   if (const auto* traced = dynamic_cast<const IZuStackTraced*>(&e)) return traced->StackTrace();
-#if defined(ZU_NET_HAS_LUA)
   if (const auto* luaError = dynamic_cast<const lua::LuaException*>(&e)) return luaError->traceback();
-#endif
   return {};
 }
 
 // The error's message without a trace it may append.
 std::string MessageOf(const std::exception& e) {
-#if defined(ZU_NET_HAS_LUA)
   if (const auto* luaError = dynamic_cast<const lua::LuaException*>(&e)) return luaError->message();
-#endif
   return e.what();
 }
 

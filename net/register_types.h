@@ -4,7 +4,7 @@
 //
 //   ZuFramework::RegisterTypes(registry);      // core first
 //   ZuFramework::Net::RegisterTypes(registry);
-//   ZuFramework::Net::RegisterLuaApi(state);   // when built with the Lua binding
+//   ZuFramework::Net::RegisterLuaApi(state);
 #pragma once
 
 #include "di/type_registry.h"
@@ -18,8 +18,7 @@ namespace ZuFramework::Net {
 void RegisterTypes(di::TypeRegistry& registry);
 
 // Registers NetStreamClient, NetStreamStatus, ClientType, AESPacketCrypto and
-// the Utility endpoint helpers for the scripts. Defined only when the
-// library is built with the Lua binding (ZU_NET_HAS_LUA).
+// the Utility endpoint helpers for the scripts.
 void RegisterLuaApi(lua::LuaState& state);
 
 }  // namespace ZuFramework::Net

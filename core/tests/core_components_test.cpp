@@ -8,7 +8,7 @@
 #include "core/zu_lifecycle_proxy.h"
 #include "core/zu_manager.h"
 #include "engine/engine.h"
-#include "test_support.h"
+#include "fixtures/logger_state_test.h"
 
 namespace ZuFramework {
 namespace {

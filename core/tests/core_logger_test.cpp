@@ -10,7 +10,7 @@
 #include "di/container.h"
 #include "di/register_types.h"
 #include "engine/console.h"
-#include "test_support.h"
+#include "fixtures/logger_state_test.h"
 
 namespace ZuFramework {
 namespace {

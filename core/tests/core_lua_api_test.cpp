@@ -3,9 +3,9 @@
 #include "core/register_lua_api.h"
 #include "core/zu_context.h"
 #include "core/zu_plugin.h"
+#include "fixtures/settings_fixture.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
-#include "settings_fixture.h"
 
 namespace ZuFramework {
 namespace {

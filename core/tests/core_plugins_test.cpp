@@ -4,8 +4,8 @@
 #include "core/zu_context.h"
 #include "core/zu_plugin.h"
 #include "engine/engine.h"
+#include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
-#include "settings_fixture.h"
 
 namespace ZuFramework {
 namespace {

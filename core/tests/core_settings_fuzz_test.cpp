@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 namespace ZuFramework {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "settings_fixture.h"
+#include "fixtures/settings_fixture.h"
 
 namespace ZuFramework {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/zu_initialize_proxy.h"
 #include "core/zu_plugin.h"
 #include "engine/engine.h"
+#include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
-#include "settings_fixture.h"
 
 // The game module's generated binder and delegate factory stand-ins: outside
 // any namespace, as the scan expects them.

@@ -10,12 +10,12 @@
 #include "engine/engine.h"
 #include "engine/preferences.h"
 #include "fixtures/content_server.h"
+#include "fixtures/logger_state_test.h"
 #include "fixtures/temp_folder.h"
 #include "launch/asset_package_custom_loader.h"
 #include "launch/asset_package_helper.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
-#include "test_support.h"
 
 namespace ZuFramework {
 namespace {

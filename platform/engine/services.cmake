@@ -19,9 +19,7 @@ target_sources(zu_engine PRIVATE
 
 foreach(services_test IN ITEMS preferences resources application screen system_info java_bridge process
     local_clock)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp)
-    zu_add_test(engine_${services_test}_test
-      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp
-      LIBS zu_engine zu_test_fixtures)
-  endif()
+  zu_add_test(engine_${services_test}_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp
+    LIBS zu_engine zu_test_fixtures)
 endforeach()

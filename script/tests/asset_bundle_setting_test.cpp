@@ -4,8 +4,8 @@
 
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
+#include "fixtures/settings_fixture.h"
 #include "script/register_lua_api.h"
-#include "settings_fixture.h"
 
 namespace ZuFramework {
 namespace {

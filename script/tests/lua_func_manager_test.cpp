@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "fixtures/logger_state_test.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
 #include "script/register_lua_api.h"
-#include "test_support.h"
 
 namespace ZuFramework {
 namespace {

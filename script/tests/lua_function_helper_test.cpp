@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "fixtures/logger_state_test.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
-#include "test_support.h"
 
 namespace ZuFramework {
 namespace {

@@ -21,13 +21,13 @@
 #include "core/zu_initialize_proxy.h"
 #include "engine/engine.h"
 #include "engine/preferences.h"
+#include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
 #include "game/game_module.h"
 #include "lua/file_source.h"
 #include "script/asset_bundle_setting.h"
 #include "script/lua_func_manager.h"
 #include "script/lua_manager.h"
-#include "settings_fixture.h"
 
 namespace ZuFramework::testing {
 
