@@ -1,4 +1,4 @@
-#include "core/register_types.h"
+#include "core/register.h"
 
 #include "core/lua_config.h"
 #include "core/zu_component.h"
@@ -14,7 +14,7 @@
 #include "di/lifecycle.h"
 #include "di/signal_bus.h"
 
-namespace ZuFramework {
+namespace ZuFramework::Core {
 
 void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
@@ -88,4 +88,4 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<ZuLifecycleProxy>("ZuLifecycleProxy", ns).NoFactory();
 }
 
-}  // namespace ZuFramework
+}  // namespace ZuFramework::Core

@@ -6,7 +6,6 @@ target_sources(zu_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/aes_cbc_cipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coroutine_proxy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_loom.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/utilities_lua_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zu_android_jni_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_settings.cpp

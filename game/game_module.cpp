@@ -2,17 +2,17 @@
 
 #include "core/database/register.h"
 #include "core/lua_binding_proxies.h"
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_attributes.h"
 #include "core/zu_initialize_proxy.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "engine/register.h"
 #include "engine/ui/register.h"
 #include "game/lua_binder.h"
-#include "launch/register_types.h"
-#include "net/register_types.h"
+#include "launch/register.h"
+#include "net/register.h"
 #include "scene/register.h"
-#include "script/register_lua_api.h"
+#include "script/register.h"
 #include "services/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
@@ -43,20 +43,21 @@ void RegisterGameModule(di::TypeRegistry& registry) {
 
 }  // namespace
 
+// One line per library, in the order of docs/layers.md.
 void RegisterProgramTypes(di::TypeRegistry& registry) {
   di::RegisterTypes(registry);
   engine::RegisterTypes(registry);
   ui::RegisterTypes(registry);
-  ZuFramework::RegisterTypes(registry);
-  ZuFramework::RegisterScriptTypes(registry);
+  ZuFramework::Core::RegisterTypes(registry);
+  ZuFramework::Script::RegisterTypes(registry);
   ZuFramework::Database::RegisterTypes(registry);
   ZuFramework::UIKit::RegisterTypes(registry);
-  ZuFramework::RegisterLaunchTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
   ZuFramework::Scene::RegisterTypes(registry);
-  ZuFramework::Services::RegisterTypes(registry);
   Zuvanti::Tessel::Core::RegisterTypes(registry);
   Zuvanti::Tessel::Logger::RegisterTypes(registry);  // the client-log module
+  ZuFramework::Services::RegisterTypes(registry);
+  ZuFramework::Launch::RegisterTypes(registry);
   RegisterGameModule(registry);
   // Not a type: the core's Utility reads the UI library's screen adaptation
   // through this hook, installed with the program's types.

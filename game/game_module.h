@@ -14,8 +14,10 @@ namespace game {
 inline constexpr const char* kModuleName = "Game";
 
 // Every module in order: the container's own types, the engine's ("engine"),
-// "com.zuvanti.framework", the service-platform kit, its client-log module,
-// then the game module. Later subsystems add their modules here.
+// "com.zuvanti.framework" (filled by each framework library's RegisterTypes),
+// "com.zuvanti.tessel.core", the client-log module's "com.zuvanti.tessel.logger",
+// then the game module; the libraries are called in the order of
+// docs/layers.md. Later subsystems add their lines here.
 void RegisterProgramTypes(di::TypeRegistry& registry);
 
 }  // namespace game

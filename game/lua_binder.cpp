@@ -6,16 +6,15 @@
 #include "di/type_key.h"
 
 #include "core/database/register.h"
-#include "core/register_lua_api.h"
+#include "core/register.h"
 #include "engine/lua/register.h"
 #include "engine/ui/lua/register.h"
 #include "kits/register.h"
-#include "launch/asset_package_helper.h"
-#include "launch/launch_lua_api.h"
+#include "launch/register.h"
 #include "lua/lua_state.h"
-#include "net/register_types.h"
+#include "net/register.h"
 #include "scene/register.h"
-#include "script/register_lua_api.h"
+#include "script/register.h"
 #include "services/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
@@ -25,21 +24,21 @@
 void LuaBinder::Bind(lua_State* L) {
   lua::LuaState* state = lua::LuaState::From(L);
   if (state == nullptr) throw std::invalid_argument("LuaBinder.Bind needs a state made by the binding layer");
+  // One line per library, in the order of docs/layers.md.
   engine::RegisterLuaApi(*state);
   ui::RegisterLuaApi(*state);
   touch::RegisterLuaApi(*state);
   kits::RegisterLuaApi(*state);
-  ZuFramework::RegisterLuaApi(*state);
-  ZuFramework::RegisterScriptLuaApi(*state);
+  ZuFramework::Core::RegisterLuaApi(*state);
+  ZuFramework::Script::RegisterLuaApi(*state);
   ZuFramework::Database::RegisterLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);
-  ZuFramework::RegisterAssetPackageLuaApi(*state);
-  ZuFramework::RegisterLaunchLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
   ZuFramework::Scene::RegisterLuaApi(*state);
-  ZuFramework::Services::RegisterLuaApi(*state);
   Zuvanti::Tessel::Core::RegisterLuaApi(*state);
   Zuvanti::Tessel::Logger::RegisterLuaApi(*state);
+  ZuFramework::Services::RegisterLuaApi(*state);
+  ZuFramework::Launch::RegisterLuaApi(*state);
 }
 
 // No callback type of the libraries linked so far is made from Lua; the

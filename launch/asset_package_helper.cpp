@@ -6,7 +6,6 @@
 #include "engine/console.h"
 #include "engine/preferences.h"
 #include "engine/routine.h"
-#include "lua/class_builder.h"
 #include "lua/coroutines.h"
 #include "lua/lua_state.h"
 #include "script/lua_function_helper.h"
@@ -157,96 +156,6 @@ tasks::Task<void> AssetPackageHelper::RestoreBackupVersionFile() {
   } else {
     engine::Console::Log("no need to restore backup version file.");
   }
-}
-
-namespace {
-
-// A host object argument that the routine keeps alive: shares the owner of
-// the script's userdata.
-template <class T>
-std::shared_ptr<T> SharedArg(lua_State* L, int idx) {
-  T* object = lua::detail::GetPointer<T>(L, idx, true);
-  if (object == nullptr) return nullptr;
-  lua::detail::Box* box = lua::detail::ToBox(L, idx);
-  if (box == nullptr || !box->owner) return std::shared_ptr<T>(std::shared_ptr<void>(), object);
-  return std::shared_ptr<T>(box->owner, object);
-}
-
-AssetPackageHelper& HelperSelf(lua_State* L) {
-  return lua::Stack<AssetPackageHelper>::Get(L, 1);
-}
-
-int LuaWaitOpr(lua_State* L) {
-  HelperSelf(L).WaitOpr(SharedArg<assetpkg::Operation>(L, 2), lua::Stack<lua::LuaFunctionPtr>::Get(L, 3));
-  return 0;
-}
-
-int LuaDownloadAsync(lua_State* L) {
-  HelperSelf(L).DownloadAsync(SharedArg<assetpkg::DownloadSizeOperation>(L, 2),
-                              lua::Stack<lua::LuaFunctionPtr>::Get(L, 3),
-                              lua::Stack<lua::LuaFunctionPtr>::Get(L, 4));
-  return 0;
-}
-
-}  // namespace
-
-void RegisterAssetPackageLuaApi(lua::LuaState& state) {
-  using assetpkg::DownloadOperation;
-  using assetpkg::DownloadSizeOperation;
-  using assetpkg::FileEntry;
-  using assetpkg::Operation;
-  using assetpkg::UpdateCheckOperation;
-
-  lua::ClassBuilder<FileEntry>(state, "AssetPackage.FileEntry")
-      .Field("name", &FileEntry::name)
-      .Field("hash", &FileEntry::hash)
-      .Property("size", [](FileEntry& e) { return static_cast<double>(e.size); });
-  lua::ClassBuilder<Operation>(state, "AssetPackage.Operation")
-      .Property("status", [](Operation& op) { return static_cast<int>(op.status()); })
-      .Property("isDone", [](Operation& op) { return op.isDone(); })
-      .Property("error", [](Operation& op) { return op.error(); });
-  lua::ClassBuilder<UpdateCheckOperation>(state, "AssetPackage.UpdateCheckOperation")
-      .Base<Operation>()
-      .Property("changedManifests", [](UpdateCheckOperation& op) { return op.changedManifests(); });
-  lua::ClassBuilder<DownloadSizeOperation>(state, "AssetPackage.DownloadSizeOperation")
-      .Base<Operation>()
-      .Property("totalSize", [](DownloadSizeOperation& op) { return static_cast<double>(op.totalSize()); })
-      .Property("changedFiles", [](DownloadSizeOperation& op) { return op.changedFiles(); });
-  lua::ClassBuilder<DownloadOperation>(state, "AssetPackage.DownloadOperation")
-      .Base<Operation>()
-      .Property("downloadedBytes",
-                [](DownloadOperation& op) { return static_cast<double>(op.downloadedBytes()); })
-      .Property("totalBytes", [](DownloadOperation& op) { return static_cast<double>(op.totalBytes()); })
-      .Property("bandwidth", [](DownloadOperation& op) { return op.bandwidth(); });
-
-  lua::ClassBuilder<AssetPackageHelper>(state, "ZuFramework.AssetPackageHelper")
-      .StaticProperty("Instance", [] { return AssetPackageHelper::Instance(); })
-      .RawMethod("WaitOpr", &LuaWaitOpr)
-      .Method("IsOprSuccess",
-              [](AssetPackageHelper&, Operation* op) { return AssetPackageHelper::IsOprSuccess(op); })
-      .Method("Contains",
-              [](AssetPackageHelper&, std::string path) { return AssetPackageHelper::Contains(path); })
-      .Method("CheckUpdate",
-              [](AssetPackageHelper& h, std::string url, std::string hash, lua::LuaFunctionPtr cb) {
-                h.CheckUpdate(std::move(url), std::move(hash), std::move(cb));
-              })
-      .Method("BackupVersionFile", [](AssetPackageHelper&) { AssetPackageHelper::BackupVersionFile(); })
-      .Method("DeleteBackupVersionFile",
-              [](AssetPackageHelper&) { AssetPackageHelper::DeleteBackupVersionFile(); })
-      .StaticMethod("RestoreBackupVersionFile", [] { return AssetPackageHelper::RestoreBackupVersionFile(); })
-      .Method("GetDownloadSizeWithDirectory",
-              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::string dir, bool recursion) {
-                h.GetDownloadSizeWithDirectory(std::move(cb), std::move(dir), recursion);
-              })
-      .Method("GetDownloadSizeWithManifest",
-              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::string name) {
-                h.GetDownloadSizeWithManifest(std::move(cb), std::move(name));
-              })
-      .Method("GetDownloadSizeWithManifests",
-              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::vector<std::string> names) {
-                h.GetDownloadSizeWithManifests(std::move(cb), std::move(names));
-              })
-      .RawMethod("DownloadAsync", &LuaDownloadAsync);
 }
 
 }  // namespace ZuFramework

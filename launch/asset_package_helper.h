@@ -67,9 +67,4 @@ class AssetPackageHelper : public engine::Component {
   static inline AssetPackageHelper* s_instance = nullptr;
 };
 
-// Registers ZuFramework.AssetPackageHelper and the asset package's operation
-// classes (AssetPackage.Operation, .UpdateCheckOperation,
-// .DownloadSizeOperation, .DownloadOperation, .FileEntry) for the scripts.
-void RegisterAssetPackageLuaApi(lua::LuaState& state);
-
 }  // namespace ZuFramework

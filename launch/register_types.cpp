@@ -1,13 +1,13 @@
-#include "launch/register_types.h"
+#include "launch/register.h"
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "launch/zu_launch_setting.h"
 
-namespace ZuFramework {
+namespace ZuFramework::Launch {
 
-void RegisterLaunchTypes(di::TypeRegistry& registry) {
-  auto& m = registry.Module(kModuleName);
+void RegisterTypes(di::TypeRegistry& registry) {
+  auto& m = registry.Module(Core::kModuleName);
   ZuRegisterSetting<ZuLaunchSetting>(m, "ZuLaunchSetting", "ZuFramework");
 }
 
-}  // namespace ZuFramework
+}  // namespace ZuFramework::Launch

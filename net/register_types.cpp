@@ -1,6 +1,6 @@
-#include "net/register_types.h"
+#include "net/register.h"
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_attributes.h"
 #include "core/zu_settings.h"
 #include "net/aes_packet_crypto.h"
@@ -14,7 +14,7 @@ namespace ZuFramework::Net {
 
 void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(Core::kModuleName);
   m.Interface<INetStreamPacketBuilder>("INetStreamPacketBuilder", ns);
   // One shared builder for the container, bound to itself and its interface;
   // the stream client makes its own and never takes this one.

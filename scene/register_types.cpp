@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "engine/component_type.h"
 #include "scene/dice_controller.h"
 #include "scene/dice_follow.h"
@@ -246,7 +246,7 @@ void RegisterKitTypes(di::ModuleInfo& m) {
 
 void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(Core::kModuleName);
   m.Class<DiceController>("DiceController", ns)
       .Base<engine::Component>()
       .Attribute(engine::ComponentType::Of<DiceController>()

@@ -1,11 +1,11 @@
-#include "script/register_lua_api.h"
+#include "script/register.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "engine/asset_bundle.h"
 #include "engine/component_type.h"
 #include "engine/ui/event_data.h"
@@ -26,7 +26,7 @@
 #include "script/touch_bridge.h"
 #include "script/utility_lua_api.h"
 
-namespace ZuFramework {
+namespace ZuFramework::Script {
 
 namespace {
 
@@ -174,7 +174,7 @@ void RegisterInputBridges(lua::LuaState& state) {
 
 }  // namespace
 
-void RegisterScriptLuaApi(lua::LuaState& state) {
+void RegisterLuaApi(lua::LuaState& state) {
   RegisterPointerBridges(state);
   RegisterControlBridges(state);
   RegisterInputBridges(state);
@@ -223,8 +223,8 @@ void RegisterScriptLuaApi(lua::LuaState& state) {
       });
 }
 
-void RegisterScriptTypes(di::TypeRegistry& registry) {
-  auto& m = registry.Module(kModuleName);
+void RegisterTypes(di::TypeRegistry& registry) {
+  auto& m = registry.Module(Core::kModuleName);
   const char* ns = "ZuFramework";
   m.Class<LuaManager>("LuaManager", ns).Base<ZuComponent>().NoFactory();
   m.Class<LuaFuncManager>("LuaFuncManager", ns).Base<ZuComponent>().NoFactory();
@@ -251,4 +251,4 @@ void RegisterScriptTypes(di::TypeRegistry& registry) {
   ZuRegisterSetting<AssetBundleSetting>(m, "AssetBundleSetting", ns);
 }
 
-}  // namespace ZuFramework
+}  // namespace ZuFramework::Script

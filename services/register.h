@@ -2,8 +2,8 @@
 // for the start-up scan (the components called by method name, the settings
 // section ZuServicesSetting), and the service components for the scripts.
 //
-//   ZuFramework::Services::RegisterTypes(registry);   // game/game_module.cpp, after the game-server
-//   connection ZuFramework::Services::RegisterLuaApi(state);     // game/lua_binder.cpp
+//   ZuFramework::Services::RegisterTypes(registry);   // game/game_module.cpp, after the kit
+//   ZuFramework::Services::RegisterLuaApi(state);     // game/lua_binder.cpp
 #pragma once
 
 #include "di/type_registry.h"

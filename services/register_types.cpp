@@ -1,4 +1,4 @@
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_settings.h"
 #include "engine/component_type.h"
 #include "services/advertisement_component.h"
@@ -10,7 +10,7 @@ namespace ZuFramework::Services {
 
 void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(Core::kModuleName);
   m.Class<PurchasingComponent>("PurchasingComponent", ns)
       .Base<ZuComponent>()
       .NoFactory()

@@ -8,7 +8,7 @@
 #include "core/zu_logger.h"
 #include "core/zu_logger_interface.h"
 #include "di/container.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "engine/console.h"
 #include "fixtures/logger_state_test.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/register_lua_api.h"
+#include "core/register.h"
 #include "core/zu_context.h"
 #include "core/zu_plugin.h"
 #include "fixtures/settings_fixture.h"
@@ -31,7 +31,7 @@ class LuaApiTest : public testing::SettingsTextFixture {
   void SetUp() override {
     SettingsTextFixture::SetUp();
     ZuContext::ResetForTests();
-    RegisterLuaApi(state);
+    Core::RegisterLuaApi(state);
   }
   void TearDown() override {
     state.Dispose();

@@ -1,4 +1,4 @@
-#include "core/utilities_lua_api.h"
+#include "core/register.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class UtilitiesLuaApiTest : public ::testing::Test {
     testing::TempDir::Write(dir_ / "Resources/GameSettings.json",
                             R"({"_environmentName": "Release", "_buildNumber": 87})");
     engine::Application::SetVersion("1.4.2");
-    RegisterUtilitiesLuaApi(state_);
+    Core::RegisterLuaApi(state_);
   }
   void TearDown() override {
     state_.Dispose();

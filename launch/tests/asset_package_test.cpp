@@ -14,6 +14,7 @@
 #include "fixtures/temp_folder.h"
 #include "launch/asset_package_custom_loader.h"
 #include "launch/asset_package_helper.h"
+#include "launch/register.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
 
@@ -86,7 +87,7 @@ class AssetPackageHelperTest : public testing::LoggerStateTest {
     assetpkg::AssetPackage::SetDownloadRoot(server_.Url("/pkg"));
     WritePackage(builtIn_.path(), {{"lua", builtInFiles_}, {"art", {{"Art/ui/a.png", "png"}}}});
     ASSERT_TRUE(assetpkg::AssetPackage::InitializeVersions()->succeeded());
-    RegisterAssetPackageLuaApi(state_);
+    Launch::RegisterLuaApi(state_);
     // cb(...) records its argument count, first argument and the operation.
     state_.DoString(R"(
       CALLS = 0

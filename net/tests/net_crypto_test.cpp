@@ -2,13 +2,13 @@
 // output limits and the MD5 helper.
 #include <gtest/gtest.h>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_context.h"
 #include "di/container.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "net/aes_packet_crypto.h"
 #include "net/net_stream_setting.h"
-#include "net/register_types.h"
+#include "net/register.h"
 #include "test_helpers.h"
 
 namespace ZuFramework {
@@ -195,7 +195,7 @@ TEST_F(AESPacketCryptoTest, DefaultKeyIsReadFromTheSettingsSection) {
   AESPacketCrypto::SetDefaultCryptoKey(std::nullopt);
   di::TypeRegistry registry;
   di::RegisterTypes(registry);
-  ZuFramework::RegisterTypes(registry);
+  ZuFramework::Core::RegisterTypes(registry);
   Net::RegisterTypes(registry);
   di::Container container(registry);
   container.Bind<ZuNetStreamSetting>()

@@ -7,7 +7,7 @@
 #include "lua/lua_state.h"
 #include "net/aes_packet_crypto.h"
 #include "net/net_stream_client.h"
-#include "net/register_types.h"
+#include "net/register.h"
 #include "recording_transport.h"
 #include "test_helpers.h"
 

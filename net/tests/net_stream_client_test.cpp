@@ -462,10 +462,10 @@ TEST(NetStreamClientFormat, SmallFormatterTable) {
 }  // namespace
 }  // namespace ZuFramework
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_attributes.h"
-#include "di/register_types.h"
-#include "net/register_types.h"
+#include "di/register.h"
+#include "net/register.h"
 
 namespace ZuFramework {
 namespace {
@@ -473,7 +473,7 @@ namespace {
 TEST(NetRegisterTypes, PacketBuilderIsAMarkedComponentAndTheSettingsSectionIsKnown) {
   di::TypeRegistry registry;
   di::RegisterTypes(registry);
-  ZuFramework::RegisterTypes(registry);
+  ZuFramework::Core::RegisterTypes(registry);
   Net::RegisterTypes(registry);
   const di::TypeInfo* builder = registry.Find<PacketBuilder>();
   ASSERT_NE(builder, nullptr);

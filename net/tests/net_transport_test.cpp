@@ -7,10 +7,10 @@
 #include <unistd.h>
 #include <algorithm>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_context.h"
 #include "di/container.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "echo_servers.h"
 #include "engine/engine.h"
 #include "fixtures/temp_folder.h"
@@ -18,7 +18,7 @@
 #include "net/aes_packet_crypto.h"
 #include "net/net_stream_client.h"
 #include "net/net_stream_setting.h"
-#include "net/register_types.h"
+#include "net/register.h"
 #include "net/socket_client.h"
 #include "net/utility_endpoint.h"
 #include "net/web_socket_client.h"
@@ -301,7 +301,7 @@ TEST_F(WebSocketTest, TlsTrustsTheCertificateFileTheSettingsSectionNames) {
   nettest::WsEchoServer server(Tls(cert.certPem, cert.keyPem));
   di::TypeRegistry registry;
   di::RegisterTypes(registry);
-  ZuFramework::RegisterTypes(registry);
+  ZuFramework::Core::RegisterTypes(registry);
   Net::RegisterTypes(registry);
   di::Container container(registry);
   const std::string trusted = TrustFile(cert.certPem);

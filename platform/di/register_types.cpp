@@ -1,4 +1,4 @@
-#include "di/register_types.h"
+#include "di/register.h"
 
 #include "di/container.h"
 #include "di/lifecycle.h"

@@ -5,7 +5,7 @@
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
 #include "fixtures/settings_fixture.h"
-#include "script/register_lua_api.h"
+#include "script/register.h"
 
 namespace ZuFramework {
 namespace {
@@ -21,7 +21,7 @@ class AssetBundleSettingTest : public testing::SettingsTextFixture {
   // A container with the settings bindings and ZuContext, over the document.
   void Start(const std::string& document) {
     SetDocument(document);
-    RegisterScriptTypes(Registry());
+    Script::RegisterTypes(Registry());
     di::Container& container = Build();
     di::InstallSignalBus(container);
     const di::TypeInfo& context = *Registry().Find<ZuContext>();

@@ -10,7 +10,7 @@
 #include "fixtures/logger_state_test.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
-#include "script/register_lua_api.h"
+#include "script/register.h"
 
 namespace ZuFramework {
 namespace {
@@ -20,7 +20,7 @@ class LuaFuncManagerTest : public testing::LoggerStateTest {
   void SetUp() override {
     LoggerStateTest::SetUp();
     LuaFuncManager::ClearQueuesForTests();
-    RegisterScriptLuaApi(state);
+    Script::RegisterLuaApi(state);
     // Every listener appends "name=payload" to GOT.
     state.DoString(R"(
       GOT = {}

@@ -16,12 +16,11 @@
 #include "core/game_settings.h"
 #include "core/lua_binding_proxies.h"
 #include "core/lua_config.h"
-#include "core/register_lua_api.h"
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/thread_loom.h"
 #include "core/zu_context.h"
 #include "di/container.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
@@ -35,7 +34,7 @@
 #include "script/lua_func_manager.h"
 #include "script/lua_function_helper.h"
 #include "script/lua_manager.h"
-#include "script/register_lua_api.h"
+#include "script/register.h"
 #include "services/local_notification_component.h"
 #include "services/register.h"
 #include "services/zu_services_setting.h"
@@ -53,8 +52,8 @@ inline constexpr const char* kSupportAppId = "zuvanti_platform_8a7b6c5d4e3f20119
 inline void BindServicesLuaApi(lua_State* L) {
   lua::LuaState& state = *lua::LuaState::From(L);
   engine::RegisterLuaApi(state);
-  ZuFramework::RegisterLuaApi(state);
-  RegisterScriptLuaApi(state);
+  ZuFramework::Core::RegisterLuaApi(state);
+  Script::RegisterLuaApi(state);
   kits::RegisterLuaApi(state);
   Services::RegisterLuaApi(state);
 }
@@ -102,8 +101,8 @@ class ServicesFixture : public ::testing::Test {
   engine::GameObject* MakeLaunch() {
     di::RegisterTypes(registry_);
     engine::RegisterTypes(registry_);
-    ZuFramework::RegisterTypes(registry_);
-    RegisterScriptTypes(registry_);
+    ZuFramework::Core::RegisterTypes(registry_);
+    Script::RegisterTypes(registry_);
     Services::RegisterTypes(registry_);
     container_.Bind<ZuServicesSetting>()
         .FromMethod([](di::InjectContext&) {

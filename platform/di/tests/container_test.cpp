@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "di/lifecycle.h"
-#include "di/register_types.h"
+#include "di/register.h"
 #include "di/signal_bus.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The game-server connection as the scripts see it.
+#include "net/register.h"
+
 #include <cmath>
 
 #include "lua/class_builder.h"
@@ -7,7 +9,6 @@
 #include "lua/stack.h"
 #include "net/aes_packet_crypto.h"
 #include "net/net_stream_client.h"
-#include "net/register_types.h"
 #include "net/utility_endpoint.h"
 
 namespace ZuFramework::Net {

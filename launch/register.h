@@ -1,0 +1,22 @@
+// The launch subsystem's registration: the settings section ZuLaunchSetting
+// in the framework module for the start-up scan, and for the scripts
+// ZuFramework.AssetPackageHelper with the asset package's operation classes
+// (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
+// .DownloadOperation, .FileEntry) and ZuFramework.ConfigFileLoader.
+//
+//   ZuFramework::Launch::RegisterTypes(registry);   // game/game_module.cpp, last of the framework
+//   ZuFramework::Launch::RegisterLuaApi(state);     // game/lua_binder.cpp
+#pragma once
+
+#include "di/type_registry.h"
+
+namespace lua {
+class LuaState;
+}
+
+namespace ZuFramework::Launch {
+
+void RegisterTypes(di::TypeRegistry& registry);
+void RegisterLuaApi(lua::LuaState& state);
+
+}  // namespace ZuFramework::Launch

@@ -1,0 +1,153 @@
+// The launch subsystem as the scripts see it.
+#include "launch/register.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launch/asset_package_helper.h"
+#include "launch/config_file_loader.h"
+#include "lua/class_builder.h"
+#include "lua/lua_state.h"
+
+namespace ZuFramework::Launch {
+
+namespace {
+
+// A host object argument that the routine keeps alive: shares the owner of
+// the script's userdata.
+template <class T>
+std::shared_ptr<T> SharedArg(lua_State* L, int idx) {
+  T* object = lua::detail::GetPointer<T>(L, idx, true);
+  if (object == nullptr) return nullptr;
+  lua::detail::Box* box = lua::detail::ToBox(L, idx);
+  if (box == nullptr || !box->owner) return std::shared_ptr<T>(std::shared_ptr<void>(), object);
+  return std::shared_ptr<T>(box->owner, object);
+}
+
+AssetPackageHelper& HelperSelf(lua_State* L) {
+  return lua::Stack<AssetPackageHelper>::Get(L, 1);
+}
+
+int LuaWaitOpr(lua_State* L) {
+  HelperSelf(L).WaitOpr(SharedArg<assetpkg::Operation>(L, 2), lua::Stack<lua::LuaFunctionPtr>::Get(L, 3));
+  return 0;
+}
+
+int LuaDownloadAsync(lua_State* L) {
+  HelperSelf(L).DownloadAsync(SharedArg<assetpkg::DownloadSizeOperation>(L, 2),
+                              lua::Stack<lua::LuaFunctionPtr>::Get(L, 3),
+                              lua::Stack<lua::LuaFunctionPtr>::Get(L, 4));
+  return 0;
+}
+
+// ZuFramework.AssetPackageHelper and the asset package's operation classes
+// (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
+// .DownloadOperation, .FileEntry).
+void RegisterAssetPackageHelper(lua::LuaState& state) {
+  using assetpkg::DownloadOperation;
+  using assetpkg::DownloadSizeOperation;
+  using assetpkg::FileEntry;
+  using assetpkg::Operation;
+  using assetpkg::UpdateCheckOperation;
+
+  lua::ClassBuilder<FileEntry>(state, "AssetPackage.FileEntry")
+      .Field("name", &FileEntry::name)
+      .Field("hash", &FileEntry::hash)
+      .Property("size", [](FileEntry& e) { return static_cast<double>(e.size); });
+  lua::ClassBuilder<Operation>(state, "AssetPackage.Operation")
+      .Property("status", [](Operation& op) { return static_cast<int>(op.status()); })
+      .Property("isDone", [](Operation& op) { return op.isDone(); })
+      .Property("error", [](Operation& op) { return op.error(); });
+  lua::ClassBuilder<UpdateCheckOperation>(state, "AssetPackage.UpdateCheckOperation")
+      .Base<Operation>()
+      .Property("changedManifests", [](UpdateCheckOperation& op) { return op.changedManifests(); });
+  lua::ClassBuilder<DownloadSizeOperation>(state, "AssetPackage.DownloadSizeOperation")
+      .Base<Operation>()
+      .Property("totalSize", [](DownloadSizeOperation& op) { return static_cast<double>(op.totalSize()); })
+      .Property("changedFiles", [](DownloadSizeOperation& op) { return op.changedFiles(); });
+  lua::ClassBuilder<DownloadOperation>(state, "AssetPackage.DownloadOperation")
+      .Base<Operation>()
+      .Property("downloadedBytes",
+                [](DownloadOperation& op) { return static_cast<double>(op.downloadedBytes()); })
+      .Property("totalBytes", [](DownloadOperation& op) { return static_cast<double>(op.totalBytes()); })
+      .Property("bandwidth", [](DownloadOperation& op) { return op.bandwidth(); });
+
+  lua::ClassBuilder<AssetPackageHelper>(state, "ZuFramework.AssetPackageHelper")
+      .StaticProperty("Instance", [] { return AssetPackageHelper::Instance(); })
+      .RawMethod("WaitOpr", &LuaWaitOpr)
+      .Method("IsOprSuccess",
+              [](AssetPackageHelper&, Operation* op) { return AssetPackageHelper::IsOprSuccess(op); })
+      .Method("Contains",
+              [](AssetPackageHelper&, std::string path) { return AssetPackageHelper::Contains(path); })
+      .Method("CheckUpdate",
+              [](AssetPackageHelper& h, std::string url, std::string hash, lua::LuaFunctionPtr cb) {
+                h.CheckUpdate(std::move(url), std::move(hash), std::move(cb));
+              })
+      .Method("BackupVersionFile", [](AssetPackageHelper&) { AssetPackageHelper::BackupVersionFile(); })
+      .Method("DeleteBackupVersionFile",
+              [](AssetPackageHelper&) { AssetPackageHelper::DeleteBackupVersionFile(); })
+      .StaticMethod("RestoreBackupVersionFile", [] { return AssetPackageHelper::RestoreBackupVersionFile(); })
+      .Method("GetDownloadSizeWithDirectory",
+              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::string dir, bool recursion) {
+                h.GetDownloadSizeWithDirectory(std::move(cb), std::move(dir), recursion);
+              })
+      .Method("GetDownloadSizeWithManifest",
+              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::string name) {
+                h.GetDownloadSizeWithManifest(std::move(cb), std::move(name));
+              })
+      .Method("GetDownloadSizeWithManifests",
+              [](AssetPackageHelper& h, lua::LuaFunctionPtr cb, std::vector<std::string> names) {
+                h.GetDownloadSizeWithManifests(std::move(cb), std::move(names));
+              })
+      .RawMethod("DownloadAsync", &LuaDownloadAsync);
+}
+
+// ZuFramework.ConfigFileLoader.
+void RegisterConfigFileLoader(lua::LuaState& state) {
+  using Fn = lua::LuaFunctionPtr;
+  using Names = std::vector<std::string>;
+  lua::ClassBuilder<ConfigFileLoader>(state, "ZuFramework.ConfigFileLoader")
+      .StaticProperty("Instance", [] { return ConfigFileLoader::Instance(); })
+      // The scripts cannot wait for the routine; they get nothing back.
+      .Method("Initialize", [](ConfigFileLoader& loader) { loader.Initialize(); })
+      .Method(
+          "InitializeParams",
+          [](ConfigFileLoader& loader, std::string rootURL, std::string manifestFileName, Names required,
+             int requestTimeout) {
+            loader.InitializeParams(std::move(rootURL), std::move(manifestFileName), std::move(required),
+                                    requestTimeout);
+          },
+          lua::Defaults(10))
+      .Method("SetMaxLoadingFileCount", &ConfigFileLoader::SetMaxLoadingFileCount)
+      .Method("LoadManifest",
+              [](ConfigFileLoader& loader, Fn onComplete) { loader.LoadManifest(onComplete); })
+      .Method(
+          "LoadConfigs",
+          [](ConfigFileLoader& loader, Names names, bool isLoadLocal, Fn onComplete, Fn onFile,
+             bool deleteUnused) {
+            loader.LoadConfigs(std::move(names), isLoadLocal, onComplete, onFile, deleteUnused);
+          },
+          lua::Defaults(true))
+      .Method("LoadLocalConfig", [](ConfigFileLoader& loader, std::string key,
+                                    Fn onComplete) { loader.LoadLocalConfig(std::move(key), onComplete); })
+      .Method("UpdateConfig",
+              [](ConfigFileLoader& loader, std::string fileKey, std::string fileName, Fn onComplete) {
+                loader.UpdateConfig(std::move(fileKey), std::move(fileName), onComplete);
+              })
+      .Method(
+          "Send",
+          [](ConfigFileLoader& loader, std::string url, Fn onComplete, int timeout) {
+            loader.Send(std::move(url), onComplete, timeout);
+          },
+          lua::Defaults(3000));
+}
+
+}  // namespace
+
+void RegisterLuaApi(lua::LuaState& state) {
+  RegisterAssetPackageHelper(state);
+  RegisterConfigFileLoader(state);
+}
+
+}  // namespace ZuFramework::Launch
