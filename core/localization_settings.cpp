@@ -5,14 +5,11 @@
 #include "engine/preferences.h"
 
 namespace ZuFramework {
-namespace {
 
-IZuLogger& Logger() {
+IZuLogger& LocalizationSettings::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LocalizationSettings");
   return *logger;
 }
-
-}  // namespace
 
 std::string LocalizationSettings::CurrentLanguage() {
   if (s_currentLanguage && !s_currentLanguage->empty()) return *s_currentLanguage;
@@ -36,7 +33,7 @@ void LocalizationSettings::SetCurrentLanguage(std::string_view language) {
     return;
   }
   if (!SupportedLanguages::IsSupported(language)) {
-    Logger().Warn("Unsupported language: " + std::string(language));
+    s_logger().Warn("Unsupported language: " + std::string(language));
     return;
   }
   engine::Preferences::SetString(s_currentLanguageKey, language);

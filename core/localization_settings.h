@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/zu_logger.h"
+
 namespace ZuFramework {
 
 class LocalizationSettings {
@@ -31,6 +33,9 @@ class LocalizationSettings {
 
   // Forgets the cached language; for tests.
   static void ResetForTests();
+
+  // The class logger: tag "LocalizationSettings", framework prefix tag.
+  static IZuLogger& s_logger();
 
  private:
   static inline std::optional<std::string> s_currentLanguage;

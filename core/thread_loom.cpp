@@ -8,12 +8,13 @@
 #include "tasks/thread_pool.h"
 
 namespace ZuFramework {
-namespace {
 
-IZuLogger& StaticLogger() {
+IZuLogger& ThreadLoom::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ThreadLoom");
   return *logger;
 }
+
+namespace {
 
 // The game time of the current frame on the main thread; elsewhere the last
 // frame's, which the engine publishes for any thread.
@@ -59,9 +60,9 @@ void ThreadLoom::RunAsync(std::function<void()> action) {
       if (!action) throw std::bad_function_call();
       action();
     } catch (const std::exception& e) {
-      StaticLogger().Error("worker item failed", e);
+      s_logger().Error("worker item failed", e);
     } catch (...) {
-      StaticLogger().Error("worker item failed with an unknown exception");
+      s_logger().Error("worker item failed with an unknown exception");
     }
     {
       std::lock_guard lock(s_slotMutex);
@@ -84,9 +85,9 @@ void ThreadLoom::Invoke(const std::function<void()>& action, const char* what) {
     if (!action) throw std::bad_function_call();
     action();
   } catch (const std::exception& e) {
-    Logger()->Error(what, e);
+    s_logger().Error(what, e);
   } catch (...) {
-    Logger()->Error(std::string(what) + ": unknown exception");
+    s_logger().Error(std::string(what) + ": unknown exception");
   }
 }
 

@@ -53,6 +53,10 @@ class ThreadLoom : public ZuComponent {
   // Forgets the instance and everything queued; for tests.
   static void ResetForTests();
 
+  // The class logger (tag "ThreadLoom", framework prefix tag): failed
+  // actions and worker items are logged through it.
+  static IZuLogger& s_logger();
+
   void Awake() override;
   void Update() override;
   void OnDestroy() override;

@@ -4,11 +4,14 @@
 // and goes to every output of one process-wide list; by default the only
 // output is the engine console.
 //
-//   static auto& log = ZuLogger::GetLogger<AssetManager>()->WithPrefixZuTag();
-//   log.Info("loaded");
-//   log.Debug([&] { return Expensive(); });   // built only when DEBUG passes
-//   log.Warn(ZuLogValues{"a", 1, nullptr, "b"});  // "a 1  b"
-//   log.Error("load failed", error);              // adds type, message, stack
+//   IZuLogger& AssetManager::s_logger() {   // a class's logger, one form everywhere
+//     static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("AssetManager");
+//     return *logger;
+//   }
+//   s_logger().Info("loaded");
+//   s_logger().Debug([&] { return Expensive(); });   // built only when DEBUG passes
+//   s_logger().Warn(ZuLogValues{"a", 1, nullptr, "b"});  // "a 1  b"
+//   s_logger().Error("load failed", error);              // adds type, message, stack
 //
 // Loggers may be used from any thread. A log call never throws: a failing
 // output is skipped for that line and the others still get it.

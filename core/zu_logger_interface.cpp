@@ -2,7 +2,7 @@
 
 namespace ZuFramework {
 
-ZuLogger& ZuLoggerInterface::s_logger() {
+IZuLogger& ZuLoggerInterface::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = [] {
     auto l = ZuLogger::GetLogger("");
     l->WithPrefixTag("L");

@@ -23,7 +23,7 @@ class ZuLoggerInterface {
   // "Debug", "Info", "Warning", "Event", "Error"; the same array object each call.
   static const std::vector<std::string>& getLogLevelDesc();
 
-  static ZuLogger& s_logger();
+  static IZuLogger& s_logger();
 };
 
 }  // namespace ZuFramework

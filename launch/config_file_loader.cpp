@@ -19,12 +19,12 @@
 
 namespace ZuFramework {
 
-namespace {
-
-IZuLogger& Log() {
+IZuLogger& ConfigFileLoader::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("ConfigFileLoader");
   return *logger;
 }
+
+namespace {
 
 std::string WithoutExtension(const std::string& key) {
   const auto dot = key.rfind('.');
@@ -89,13 +89,13 @@ engine::Routine ConfigFileLoader::InitializeRoutine() {
   co_await request;
   if (!request.error().empty()) {
     // The boot goes on without built-in copies, but say why there are none.
-    Log().Warn(ZuLogValues{"The built-in configuration list cannot be read:", request.error()});
+    s_logger().Warn(ZuLogValues{"The built-in configuration list cannot be read:", request.error()});
     co_return;
   }
   std::string error;
   auto parsed = ParseManifest(request.text(), error);
   if (!parsed) {
-    Log().Error(ZuLogValues{"The built-in configuration list does not parse:", error});
+    s_logger().Error(ZuLogValues{"The built-in configuration list does not parse:", error});
     co_return;
   }
   for (const auto& [key, value] : parsed->items()) _originConfigDict[key] = value.get<std::string>();
@@ -118,7 +118,7 @@ engine::Routine ConfigFileLoader::LoadManifestRoutine(LuaFunction onComplete) {
   std::optional<std::string> url = GetFileURL(ZuConst::ConfigKey, _manifestFileName);
   if (!url) {
     // A manifest name that would leave the folder: the built-in copy serves.
-    Log().Error(ZuLogValues{"Refused manifest file name:", _manifestFileName});
+    s_logger().Error(ZuLogValues{"Refused manifest file name:", _manifestFileName});
     url = GetLocalFileURL(ZuConst::ConfigKey, GetOriginConfig(ZuConst::ConfigKey));
     if (!url) {
       LuaFunctionHelper::Call(onComplete, false, std::string());
@@ -129,7 +129,7 @@ engine::Routine ConfigFileLoader::LoadManifestRoutine(LuaFunction onComplete) {
   engine::WebRequest request = StartLoad(*url, _manifestFileName);
   co_await request;
   if (!request.error().empty()) {
-    Log().Error(request.error());
+    s_logger().Error(request.error());
     LuaFunctionHelper::Call(onComplete, false, std::string());
     co_return;
   }
@@ -137,7 +137,7 @@ engine::Routine ConfigFileLoader::LoadManifestRoutine(LuaFunction onComplete) {
   auto parsed = ParseManifest(request.text(), error);
   if (!parsed) {
     // Not saved: the next load fetches it again.
-    Log().Error(error);
+    s_logger().Error(error);
     LuaFunctionHelper::Call(onComplete, true, std::string());
     co_return;
   }
@@ -171,7 +171,7 @@ engine::Routine ConfigFileLoader::RemoteBatch(std::vector<std::string> names, bo
     const std::string key = name + ".bytes";
     auto found = _configDict.find(key);
     if (found == _configDict.end()) {
-      Log().Error(ZuLogValues{"Config not found: ", key});
+      s_logger().Error(ZuLogValues{"Config not found: ", key});
       continue;
     }
     const std::string fileName = found->second;
@@ -189,7 +189,7 @@ engine::Routine ConfigFileLoader::LocalBatch(std::vector<std::string> names, Lua
   for (const std::string& name : names) {
     const std::string key = name + ".bytes";
     std::string fileName = GetOriginConfig(key);
-    if (fileName.empty()) Log().Warn(ZuLogValues{"Config not found: ", key});
+    if (fileName.empty()) s_logger().Warn(ZuLogValues{"Config not found: ", key});
     while (_loadingFileCount >= _maxLoadingFileCount) co_await engine::NextFrame{};
     AddLoading(1);
     StartRoutine(DownloadLocalFile(key, fileName, onFile, true));
@@ -220,9 +220,9 @@ engine::Routine ConfigFileLoader::DownloadFile(std::string key, std::string file
     engine::WebRequest request = StartLoad(*url, fileName);
     co_await request;
     if (!request.error().empty()) {
-      Log().Warn("Download remote config[" + fileName + "] filed. Error: " + request.error());
+      s_logger().Warn("Download remote config[" + fileName + "] filed. Error: " + request.error());
     } else if (request.data().empty()) {
-      Log().Error(ZuLogValues{"The remote config is empty: ", fileName});
+      s_logger().Error(ZuLogValues{"The remote config is empty: ", fileName});
     } else {
       const bool fromRemote = IsRemoteUrl(*url);
       // Saved whole under the plain name, so the next load finds it locally.
@@ -232,7 +232,7 @@ engine::Routine ConfigFileLoader::DownloadFile(std::string key, std::string file
       fallBack = false;
     }
   } else {
-    Log().Error(ZuLogValues{"Refused config file name:", fileName});
+    s_logger().Error(ZuLogValues{"Refused config file name:", fileName});
   }
   if (fallBack) co_await DownloadLocalFile(key, GetOriginConfig(key), callback, false);
   AddLoading(-1);
@@ -248,10 +248,10 @@ engine::Routine ConfigFileLoader::DownloadLocalFile(std::string key, std::string
     engine::WebRequest request = StartLoad(*url, fileName);
     co_await request;
     if (!request.error().empty()) {
-      Log().Warn("Download local config[" + fileName + "] filed. Error: " + request.error());
+      s_logger().Warn("Download local config[" + fileName + "] filed. Error: " + request.error());
       LuaFunctionHelper::Call(callback, name, std::string(), false);
     } else if (request.data().empty()) {
-      Log().Error(ZuLogValues{"The local config is empty: ", fileName});
+      s_logger().Error(ZuLogValues{"The local config is empty: ", fileName});
       LuaFunctionHelper::Call(callback, name, std::string(), false);
     } else {
       LuaFunctionHelper::Call(callback, name, request.data(), false);
@@ -270,10 +270,10 @@ engine::Routine ConfigFileLoader::SendRoutine(std::string url, LuaFunction onCom
   request.Send();
   co_await request;
   if (!request.error().empty()) {
-    Log().Warn("Send [" + url + "] . Error: " + request.error());
+    s_logger().Warn("Send [" + url + "] . Error: " + request.error());
     LuaFunctionHelper::Call(onComplete, false, request.error());
   } else if (request.data().empty()) {
-    Log().Error(ZuLogValues{"The downloadHandler data is empty: ", url});
+    s_logger().Error(ZuLogValues{"The downloadHandler data is empty: ", url});
     LuaFunctionHelper::Call(onComplete, false, std::string());
   } else {
     LuaFunctionHelper::Call(onComplete, true, request.data());
@@ -355,11 +355,11 @@ engine::WebRequest ConfigFileLoader::StartLoad(const std::string& url, const std
 void ConfigFileLoader::LoadLog(const std::string& url, const std::string& fileName) const {
   if (GameSettings::IsRelease()) return;
   if (url.starts_with(_streamingAssetsURL)) {
-    Log().Info(ZuLogValues{"Load config from streamingAssetsPath:", fileName});
+    s_logger().Info(ZuLogValues{"Load config from streamingAssetsPath:", fileName});
   } else if (url.starts_with(_persistentDataURL)) {
-    Log().Info(ZuLogValues{"Load config from persistentDataPath:", fileName});
+    s_logger().Info(ZuLogValues{"Load config from persistentDataPath:", fileName});
   } else {
-    Log().Info(ZuLogValues{"Download config:", url});
+    s_logger().Info(ZuLogValues{"Download config:", url});
   }
 }
 
@@ -382,7 +382,7 @@ void ConfigFileLoader::DeleteUnusedFiles(const std::vector<std::string>& names,
     try {
       ZuFileUtils::DeleteFileIfExists(_persistentDataPath + "/" + fileName);
     } catch (const std::exception& e) {
-      Log().Error("DeleteUnusedFiles failed", e);
+      s_logger().Error("DeleteUnusedFiles failed", e);
     }
   }
 }

@@ -93,6 +93,9 @@ class ConfigFileLoader : public ZuComponent {
   // Forgets Instance; for tests.
   static void ResetForTests() { s_instance = nullptr; }
 
+  // The class logger: tag "ConfigFileLoader", framework prefix tag.
+  static IZuLogger& s_logger();
+
  private:
   engine::Routine InitializeRoutine();
   engine::Routine LoadManifestRoutine(LuaFunction onComplete);

@@ -2,14 +2,14 @@
 
 namespace ZuFramework {
 
-IZuLogger& LuaFunctionHelper::Logger() {
+IZuLogger& LuaFunctionHelper::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LuaFunctionHelper");
   return *logger;
 }
 
 void LuaFunctionHelper::Caught(std::exception_ptr error, const std::exception& e) {
   s_caughtException = std::move(error);
-  Logger().Error(e);
+  s_logger().Error(e);
 }
 
 void LuaFunctionHelper::Dispose(const lua::LuaFunctionPtr& func) {

@@ -67,7 +67,7 @@ class LuaFunctionHelper {
   static void Dispose(const lua::LuaFunctionPtr& func);
 
   // The helper's logger: tag "LuaFunctionHelper", framework prefix tag.
-  static IZuLogger& Logger();
+  static IZuLogger& s_logger();
 
  private:
   template <class F>

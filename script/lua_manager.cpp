@@ -60,7 +60,7 @@ int ReadLuaString(lua_State* L) {
       if (!bytes) throw std::runtime_error("__zu_readLuaString: cannot read file '" + name + "'");
       lua_pushlstring(L, bytes->data(), bytes->size());
     } catch (const std::exception& e) {
-      LuaManager::Log().Error(e);
+      LuaManager::s_logger().Error(e);
       failure = e.what();
       failed = true;
     }
@@ -72,7 +72,7 @@ int ReadLuaString(lua_State* L) {
 
 }  // namespace
 
-IZuLogger& LuaManager::Log() {
+IZuLogger& LuaManager::s_logger() {
   static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("LuaManager");
   return *logger;
 }
@@ -86,7 +86,7 @@ void LuaManager::CheckVm() const {
 }
 
 void LuaManager::Awake() {
-  Log().Debug("Awake");
+  s_logger().Debug("Awake");
   s_instance = this;
   _loader = LuaLoader::Create();
   _lua = std::make_unique<lua::LuaState>();
@@ -110,7 +110,7 @@ void LuaManager::OpenLibs() {
   lua_State* L = _lua->L();
   std::shared_ptr<LuaConfig> config = LuaConfig::Instance();
   config->openLuaSocket = true;
-  Log().Debug("open lua-protobuf");
+  s_logger().Debug("open lua-protobuf");
   CallOpener(L, &luaopen_pb, "pb", 0);
   CallOpener(L, &luaopen_pb_io, "pb.io", 0);
   CallOpener(L, &luaopen_pb_conv, "pb.conv", 0);
@@ -124,7 +124,7 @@ void LuaManager::OpenLibs() {
   // scripts' network code needs the socket core.
   if (config->openLuaSocket) {
     config->openLuaSocket = true;
-    Log().Debug("open lua-socket");
+    s_logger().Debug("open lua-socket");
     _lua->RegisterPreload("socket.core", &luaopen_socket_core);
     _lua->RegisterPreload("mime.core", &luaopen_mime_core);
   }
@@ -157,14 +157,14 @@ void LuaManager::InitStart() {
 
 void LuaManager::StartMain() {
   _lua->DoString(std::string(kLayoutTypeGlobal) + " = \"" + kLayoutType + "\"", "=StartMain");
-  Log().Event("*** StartMain DoFile zu_main.lua");
+  s_logger().Event("*** StartMain DoFile zu_main.lua");
   _lua->DoFile(kEntryScript);
   CallMain();
 }
 
 void LuaManager::RestartMain() {
   CheckVm();
-  Log().Event("*** Restart DoFile zu_main.lua");
+  s_logger().Event("*** Restart DoFile zu_main.lua");
   _lua->DoFile(kEntryScript);
   CallMain();
 }
@@ -177,7 +177,7 @@ void LuaManager::CallMain() {
   const bool found = lua_isfunction(L, -1);
   lua_pop(L, 1);
   if (!found) {
-    Log().Error(std::string("Lua function not found: ") + kEntryFunction + " (the entry script " +
+    s_logger().Error(std::string("Lua function not found: ") + kEntryFunction + " (the entry script " +
                 kEntryScript + " must define it)");
     return;
   }

@@ -111,7 +111,7 @@ class LuaManager : public ZuComponent {
   void CloseFromScript();
 
   // The class logger: tag "LuaManager", framework prefix tag.
-  static IZuLogger& Log();
+  static IZuLogger& s_logger();
 
  private:
   void CheckVm() const;
