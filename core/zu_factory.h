@@ -38,27 +38,27 @@ class ZuConstructorFactory : public IZuFactory<T> {
   // The constructor without arguments of D (a D without one needs WithArgs
   // before Create).
   ZuConstructorFactory() {
-    if constexpr (std::is_default_constructible_v<D>) _create = [] { return std::make_unique<D>(); };
+    if constexpr (std::is_default_constructible_v<D>) create_ = [] { return std::make_unique<D>(); };
   }
 
   // The constructor of D whose parameters take exactly these arguments.
   // A later call replaces the earlier arguments.
   template <class... Args>
   ZuConstructorFactory& WithArgs(Args... args) {
-    _create = [tuple = std::make_tuple(std::move(args)...)]() {
+    create_ = [tuple = std::make_tuple(std::move(args)...)]() {
       return std::apply([](const auto&... a) { return std::make_unique<D>(a...); }, tuple);
     };
     return *this;
   }
 
   // Null when no constructor has been chosen.
-  std::unique_ptr<T> Create() override { return _create ? std::unique_ptr<T>(_create()) : nullptr; }
+  std::unique_ptr<T> Create() override { return create_ ? std::unique_ptr<T>(create_()) : nullptr; }
 
   // The type constructed.
   std::type_index type() const { return typeid(D); }
 
  private:
-  std::function<std::unique_ptr<D>()> _create;
+  std::function<std::unique_ptr<D>()> create_;
 };
 
 }  // namespace ZuFramework

@@ -54,9 +54,9 @@ class ZuPluginConfig {
 
 class ZuPluginBase : public IZuPlugin {
  public:
-  explicit ZuPluginBase(std::string id) : _id(std::move(id)) {}
+  explicit ZuPluginBase(std::string id) : id_(std::move(id)) {}
 
-  const std::string& Id() const override { return _id; }
+  const std::string& Id() const override { return id_; }
   // Writes "Initialize" at info level; subclasses call it first.
   void OnInitialize() override;
   // Writes "Destroy" at info level.
@@ -72,10 +72,10 @@ class ZuPluginBase : public IZuPlugin {
   ZuPluginConfig config;
 
  protected:
-  void SetId(std::string id) { _id = std::move(id); }
+  void SetId(std::string id) { id_ = std::move(id); }
 
  private:
-  std::string _id;
+  std::string id_;
 };
 
 class ZuPluginManager : public di::IDisposable {

@@ -41,20 +41,20 @@ class ZuPool : public IZuPool<T> {
   ZuPool(std::shared_ptr<IZuFactory<T>> factory, int initLength, int maxLength) {
     if (initLength < 0) throw std::invalid_argument("Invalid init length");
     if (maxLength < 1 || maxLength < initLength) throw std::invalid_argument("Invalid max length");
-    _initLength = initLength;
-    _maxLength = maxLength;
-    _factory = std::move(factory);
-    for (int i = 0; i < initLength; ++i) Pool.push_back(_factory->Create());
+    initLength_ = initLength;
+    maxLength_ = maxLength;
+    factory_ = std::move(factory);
+    for (int i = 0; i < initLength; ++i) Pool.push_back(factory_->Create());
   }
 
   ZuPool& SetOnRecycleProcessor(Processor processor) override {
     std::lock_guard lock(poolMutex_);
-    _onRecycle = std::move(processor);
+    onRecycleProcessor_ = std::move(processor);
     return *this;
   }
   ZuPool& SetOnRetriveProcessor(Processor processor) override {
     std::lock_guard lock(poolMutex_);
-    _onRetrive = std::move(processor);
+    onRetriveProcessor_ = std::move(processor);
     return *this;
   }
 
@@ -70,8 +70,8 @@ class ZuPool : public IZuPool<T> {
       }
       // Copied only when they can be needed: a shared copy per call would
       // make every thread touch the same counters.
-      if (_onRetrive) onRetrive = _onRetrive;
-      if (!taken || onRetrive) factory = _factory;
+      if (onRetriveProcessor_) onRetrive = onRetriveProcessor_;
+      if (!taken || onRetrive) factory = factory_;
     }
     if (taken && (!onRetrive || onRetrive(*taken))) return taken;
     // A rejected kept object is dropped; a new one is tested again.
@@ -83,7 +83,7 @@ class ZuPool : public IZuPool<T> {
   void Recycle(std::unique_ptr<T> object) override {
     if (!object) return;
     std::lock_guard lock(poolMutex_);
-    if (static_cast<int>(Pool.size()) < _maxLength && (!_onRecycle || _onRecycle(*object)))
+    if (static_cast<int>(Pool.size()) < maxLength_ && (!onRecycleProcessor_ || onRecycleProcessor_(*object)))
       Pool.push_back(std::move(object));
   }
 
@@ -91,35 +91,35 @@ class ZuPool : public IZuPool<T> {
   // initLength only records the number (the constructor has filled the pool).
   int initLength() const {
     std::lock_guard lock(poolMutex_);
-    return _initLength;
+    return initLength_;
   }
   void SetInitLength(int initLength) {
     std::lock_guard lock(poolMutex_);
-    _initLength = initLength;
+    initLength_ = initLength;
   }
   int maxLength() const {
     std::lock_guard lock(poolMutex_);
-    return _maxLength;
+    return maxLength_;
   }
   void SetMaxLength(int maxLength) {
     std::lock_guard lock(poolMutex_);
-    _maxLength = maxLength;
+    maxLength_ = maxLength;
   }
   std::shared_ptr<IZuFactory<T>> factory() const {
     std::lock_guard lock(poolMutex_);
-    return _factory;
+    return factory_;
   }
   void SetFactory(std::shared_ptr<IZuFactory<T>> factory) {
     std::lock_guard lock(poolMutex_);
-    _factory = std::move(factory);
+    factory_ = std::move(factory);
   }
   Processor onRecycleProcessor() const {
     std::lock_guard lock(poolMutex_);
-    return _onRecycle;
+    return onRecycleProcessor_;
   }
   Processor onRetriveProcessor() const {
     std::lock_guard lock(poolMutex_);
-    return _onRetrive;
+    return onRetriveProcessor_;
   }
   std::size_t Count() const {
     std::lock_guard lock(poolMutex_);
@@ -128,11 +128,11 @@ class ZuPool : public IZuPool<T> {
 
  private:
   mutable std::mutex poolMutex_;
-  int _initLength = 0;                      // guarded by poolMutex_
-  int _maxLength = 1;                       // guarded by poolMutex_
-  std::shared_ptr<IZuFactory<T>> _factory;  // guarded by poolMutex_
-  Processor _onRecycle;                     // guarded by poolMutex_
-  Processor _onRetrive;                     // guarded by poolMutex_
+  int initLength_ = 0;                      // guarded by poolMutex_
+  int maxLength_ = 1;                       // guarded by poolMutex_
+  std::shared_ptr<IZuFactory<T>> factory_;  // guarded by poolMutex_
+  Processor onRecycleProcessor_;                     // guarded by poolMutex_
+  Processor onRetriveProcessor_;                     // guarded by poolMutex_
   std::deque<std::unique_ptr<T>> Pool;      // oldest first; guarded by poolMutex_
 };
 

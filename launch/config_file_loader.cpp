@@ -407,7 +407,7 @@ void ConfigFileLoader::Dispose() {
 
 void ConfigFileLoader::AddLoading(int delta) {
   _loadingFileCount += delta;
-  _peakLoadingFileCount = std::max(_peakLoadingFileCount, _loadingFileCount);
+  peakLoadingFileCount_ = std::max(peakLoadingFileCount_, _loadingFileCount);
 }
 
 }  // namespace ZuFramework

@@ -71,8 +71,8 @@ class ConfigFileLoader : public ZuComponent {
   const std::string& persistentDataPath() const { return _persistentDataPath; }
   const std::string& rootURL() const { return _rootURL; }
   // The most file loads of batches in flight at once since the last reset.
-  int peakLoadingFileCount() const { return _peakLoadingFileCount; }
-  void ResetPeakLoadingFileCount() { _peakLoadingFileCount = 0; }
+  int peakLoadingFileCount() const { return peakLoadingFileCount_; }
+  void ResetPeakLoadingFileCount() { peakLoadingFileCount_ = 0; }
 
   // The built-in file name of a key, "" when the built-in list has none.
   std::string GetOriginConfig(const std::string& key) const;
@@ -135,7 +135,7 @@ class ConfigFileLoader : public ZuComponent {
   engine::RoutineHandle _loadCoroutine;
   std::map<std::string, std::string> _originConfigDict;
   std::map<std::string, std::string> _configDict;
-  int _peakLoadingFileCount = 0;
+  int peakLoadingFileCount_ = 0;
 
   static inline ConfigFileLoader* s_instance = nullptr;
 };

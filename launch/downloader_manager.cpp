@@ -11,8 +11,8 @@ void DownloaderManager::OnDestroy() {
 }
 
 void DownloaderManager::Restart() {
-  _waiting.clear();
-  _running.clear();
+  waiting_.clear();
+  running_.clear();
 }
 
 }  // namespace ZuFramework

@@ -21,14 +21,14 @@ class DownloaderManager : public ZuComponent {
   void Awake() override;
   void OnDestroy() override;
   void Restart() override;
-  std::size_t waitingCount() const { return _waiting.size(); }
-  std::size_t runningCount() const { return _running.size(); }
+  std::size_t waitingCount() const { return waiting_.size(); }
+  std::size_t runningCount() const { return running_.size(); }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  std::vector<std::string> _waiting;
-  std::vector<std::string> _running;
+  std::vector<std::string> waiting_;
+  std::vector<std::string> running_;
   static inline DownloaderManager* s_instance = nullptr;
 };
 

@@ -11,7 +11,7 @@ void PatchManager::OnDestroy() {
 }
 
 engine::RoutineHandle PatchManager::Initialize() {
-  ++_initializeCount;
+  ++initializeCount_;
   return StartRoutine(InitializeRoutine());
 }
 

@@ -22,14 +22,14 @@ class PatchManager : public ZuComponent {
   // Runs on this component; ends one frame later.
   engine::RoutineHandle Initialize();
   // Initialisations started so far.
-  int initializeCount() const { return _initializeCount; }
+  int initializeCount() const { return initializeCount_; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
   engine::Routine InitializeRoutine();
 
-  int _initializeCount = 0;
+  int initializeCount_ = 0;
   static inline PatchManager* s_instance = nullptr;
 };
 

@@ -213,7 +213,7 @@ void NetStreamClient::Send(ByteArray data, bool isRaw, bool forceDisableEncrypt)
 // ---- Internal operations
 
 void NetStreamClient::_Connect() {
-  const int id = s_nextClientId++;
+  const int id = s_clientIDSequence++;
   std::shared_ptr<INetStreamClientImpl> transport;
   if (transportFactory_) {
     if (_clientType == ClientType::WS) LogFormat("Using WebSocketClient", {});

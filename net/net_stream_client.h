@@ -37,8 +37,8 @@ namespace ZuFramework {
 
 // One queued send.
 struct PayloadData {
-  PayloadData(ByteArray data_, bool isRaw_, bool forceDisableEncrypt_)
-      : isRaw(isRaw_), forceDisableEncrypt(forceDisableEncrypt_), data(std::move(data_)) {}
+  PayloadData(ByteArray data, bool isRaw, bool forceDisableEncrypt)
+      : isRaw(isRaw), forceDisableEncrypt(forceDisableEncrypt), data(std::move(data)) {}
   bool isRaw = false;                // the bytes go out unchanged: no header, no cipher
   bool forceDisableEncrypt = false;  // this frame without the cipher even when it is on
   ByteArray data;
@@ -73,8 +73,8 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
   static IZuLogger& s_logger();
   static NetStreamClient* Instance() { return s_instance; }
   // The next connection id (process-wide, from 1, never reset by the product).
-  static int s_clientIDSequence() { return s_nextClientId; }
-  static void ResetClientIDSequenceForTests() { s_nextClientId = 1; }
+  static int clientIDSequence() { return s_clientIDSequence; }
+  static void ResetClientIDSequenceForTests() { s_clientIDSequence = 1; }
 
   OnReceivePacketBytes onReceivePacketBytesDelegate;
   OnConnectStatusChange onConnectStatusChangeDelegate;
@@ -149,7 +149,7 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
   std::string Prefix() const;
 
   static inline NetStreamClient* s_instance = nullptr;
-  static inline int s_nextClientId = 1;
+  static inline int s_clientIDSequence = 1;
 
   NetStreamStatus status_ = NetStreamStatus::Idle;
   std::shared_ptr<INetStreamPacketBuilder> packetBuilder_;

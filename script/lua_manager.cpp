@@ -183,7 +183,7 @@ void LuaManager::CallMain() {
   }
   lua::LuaFunctionPtr main = GetFunction(kEntryFunction);
   if (!main || main->IsReleased()) return;
-  if (!_mainFrame) _mainFrame = engine::Time::frameCount();
+  if (!mainFrame_) mainFrame_ = engine::Time::frameCount();
   main->Call();
   main->Release();
 }
@@ -301,8 +301,8 @@ void LuaManager::CloseFromScript() {
   // inside that call would pull the stack from under it.
   // The disposed object is kept until this component goes, because the
   // looper (destroyed at the frame's end) still points at it.
-  _closing = std::shared_ptr<lua::LuaState>(std::move(_lua));
-  engine::Engine::Post([closing = _closing] { closing->Dispose(); });
+  closing_ = std::shared_ptr<lua::LuaState>(std::move(_lua));
+  engine::Engine::Post([closing = closing_] { closing->Dispose(); });
 }
 
 }  // namespace ZuFramework

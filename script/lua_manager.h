@@ -57,7 +57,7 @@ class LuaManager : public ZuComponent {
   lua::LuaLooper* looper() const { return _loop.Get(); }
   // The engine frame (frameCount) in which the content's "main" was first
   // called; none while it has not run (the client's summary reports it).
-  std::optional<std::int64_t> mainFrame() const { return _mainFrame; }
+  std::optional<std::int64_t> mainFrame() const { return mainFrame_; }
 
   // Wake: loader, VM, __zu_readLuaString, libraries, LuaBinder.Bind,
   // DelegateFactory.Init, coroutine support on this component.
@@ -124,13 +124,13 @@ class LuaManager : public ZuComponent {
   static inline LuaManager* s_instance = nullptr;
 
   std::unique_ptr<lua::LuaState> _lua;
-  std::shared_ptr<lua::LuaState> _closing;  // closed from a script, disposed at the next frame
+  std::shared_ptr<lua::LuaState> closing_;  // closed from a script, disposed at the next frame
   std::shared_ptr<LuaLoader> _loader;
   engine::Handle<lua::LuaLooper> _loop;
   lua::LuaFunctionPtr requireFunc;
   lua::LuaFunctionPtr traceBackFunc;
   lua::LuaTablePtr _profiler;
-  std::optional<std::int64_t> _mainFrame;
+  std::optional<std::int64_t> mainFrame_;
 };
 
 }  // namespace ZuFramework

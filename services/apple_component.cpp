@@ -13,7 +13,7 @@ void AppleComponent::Awake() {
   s_instance = this;
   const bool supported = engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer;
   if (supported) {
-    _hasAuthenticationManager = true;
+    hasAuthenticationManager_ = true;
   } else {
     SetEnabled(false);
   }

@@ -18,14 +18,14 @@ class AppleComponent : public ZuComponent {
   void Awake() override;
   void OnDestroy() override;
   // The kit was initialised (a local stand-in until the kit layer exists).
-  bool kitInitialized() const { return _kitInitialized; }
-  bool hasAuthenticationManager() const { return _hasAuthenticationManager; }
+  bool kitInitialized() const { return kitInitialized_; }
+  bool hasAuthenticationManager() const { return hasAuthenticationManager_; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  bool _kitInitialized = false;
-  bool _hasAuthenticationManager = false;
+  bool kitInitialized_ = false;
+  bool hasAuthenticationManager_ = false;
   static inline AppleComponent* s_instance = nullptr;
 };
 

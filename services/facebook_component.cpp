@@ -9,7 +9,7 @@ IZuLogger& FacebookComponent::s_logger() {
 
 void FacebookComponent::Awake() {
   s_instance = this;
-  _kitInitialized = true;
+  kitInitialized_ = true;
 }
 
 void FacebookComponent::OnDestroy() {

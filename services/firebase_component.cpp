@@ -9,7 +9,7 @@ IZuLogger& FirebaseComponent::s_logger() {
 
 void FirebaseComponent::Awake() {
   s_instance = this;
-  _kitInitialized = true;
+  kitInitialized_ = true;
 }
 
 void FirebaseComponent::OnDestroy() {

@@ -18,12 +18,12 @@ class FirebaseComponent : public ZuComponent {
   void Awake() override;
   void OnDestroy() override;
   // The kit was initialised (a local stand-in until the kit layer exists).
-  bool kitInitialized() const { return _kitInitialized; }
+  bool kitInitialized() const { return kitInitialized_; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  bool _kitInitialized = false;
+  bool kitInitialized_ = false;
   static inline FirebaseComponent* s_instance = nullptr;
 };
 

@@ -8,7 +8,7 @@ void AudioPlayer::Awake() {
   s_instance = this;
   engine::GameObject* holder = engine::GameObject::Create(kSourceHolderName);
   holder->transform()->SetParent(transform());
-  _sourceHolder = holder;
+  sourceHolder_ = holder;
 }
 
 void AudioPlayer::OnDestroy() {
@@ -16,7 +16,7 @@ void AudioPlayer::OnDestroy() {
 }
 
 void AudioPlayer::Restart() {
-  _playing.clear();
+  playing_.clear();
   _preloadAsset.reset();
 }
 

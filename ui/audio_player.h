@@ -28,15 +28,15 @@ class AudioPlayer : public ZuComponent {
   // Stops every sound and releases the preloaded sound asset.
   void Restart() override;
 
-  engine::GameObject* sourceHolder() const { return _sourceHolder.Get(); }
-  std::size_t playingCount() const { return _playing.size(); }
+  engine::GameObject* sourceHolder() const { return sourceHolder_.Get(); }
+  std::size_t playingCount() const { return playing_.size(); }
   bool holdsPreloadAsset() const { return _preloadAsset != nullptr; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  engine::Handle<engine::GameObject> _sourceHolder;
-  std::vector<std::string> _playing;
+  engine::Handle<engine::GameObject> sourceHolder_;
+  std::vector<std::string> playing_;
   std::shared_ptr<void> _preloadAsset;
 
   static inline AudioPlayer* s_instance = nullptr;

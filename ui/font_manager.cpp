@@ -7,7 +7,7 @@ void FontManager::OnDestroy() {
 }
 
 void FontManager::Restart() {
-  _fontAsset.reset();
+  fontAsset_.reset();
   _fonts.clear();
 }
 

@@ -23,13 +23,13 @@ class FontManager : public ZuComponent {
   // Releases the font asset it holds and forgets its font table.
   void Restart() override;
 
-  bool holdsFontAsset() const { return _fontAsset != nullptr; }
+  bool holdsFontAsset() const { return fontAsset_ != nullptr; }
   std::size_t fontCount() const { return _fonts.size(); }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  std::shared_ptr<void> _fontAsset;
+  std::shared_ptr<void> fontAsset_;
   std::map<std::string, std::string> _fonts;
 
   static inline FontManager* s_instance = nullptr;

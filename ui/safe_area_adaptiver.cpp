@@ -104,8 +104,8 @@ void SafeAreaAdaptiver::Awake() {
 
 void SafeAreaAdaptiver::ApplySafeArea(engine::ScreenRect area) {
   if (s_resolution.x <= 0 || s_resolution.y <= 0) return;
-  _anchorMin = {area.x / s_resolution.x, area.y / s_resolution.y};
-  _anchorMax = {(area.x + area.width) / s_resolution.x, (area.y + area.height) / s_resolution.y};
+  anchorMin_ = {area.x / s_resolution.x, area.y / s_resolution.y};
+  anchorMax_ = {(area.x + area.width) / s_resolution.x, (area.y + area.height) / s_resolution.y};
 }
 
 }  // namespace ZuFramework

@@ -55,14 +55,14 @@ class SafeAreaAdaptiver : public engine::Component {
   // The element's anchors as fractions of its parent (no rect transforms in
   // the headless engine, so the component keeps them).
   void ApplySafeArea(engine::ScreenRect area);
-  ZuVector2 anchorMin() const { return _anchorMin; }
-  ZuVector2 anchorMax() const { return _anchorMax; }
+  ZuVector2 anchorMin() const { return anchorMin_; }
+  ZuVector2 anchorMax() const { return anchorMax_; }
 
   std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
 
  private:
-  ZuVector2 _anchorMin{0, 0};
-  ZuVector2 _anchorMax{1, 1};
+  ZuVector2 anchorMin_{0, 0};
+  ZuVector2 anchorMax_{1, 1};
 
   static inline bool s_hasDangerArea = false;
   static inline engine::ScreenRect s_safeArea{};

@@ -433,22 +433,22 @@ std::vector<FileEntry> DownloadSizeOperation::changedFiles() const {
 
 void DownloadSizeOperation::SetItems(std::vector<DownloadItem> items) {
   _items = std::move(items);
-  _totalSize = 0;
-  for (const auto& item : _items) _totalSize += item.entry.size;
+  totalSize_ = 0;
+  for (const auto& item : _items) totalSize_ += item.entry.size;
 }
 
 void DownloadOperation::Report(std::uint64_t downloaded, std::uint64_t total, double bandwidth) {
-  _downloadedBytes = downloaded;
+  downloadedBytes_ = downloaded;
   _totalBytes = total;
-  _bandwidth = bandwidth;
-  _progressChanged.Invoke(downloaded, total, bandwidth);
+  bandwidth_ = bandwidth;
+  progressChanged_.Invoke(downloaded, total, bandwidth);
 }
 
 void UpdateCheckOperation::SetResult(FileList remote, std::string remoteText,
                                      std::vector<FileEntry> changed) {
-  _remote = std::move(remote);
-  _remoteText = std::move(remoteText);
-  _changed = std::move(changed);
+  remote_ = std::move(remote);
+  remoteText_ = std::move(remoteText);
+  changed_ = std::move(changed);
 }
 
 std::shared_ptr<DownloadOperation> UpdateCheckOperation::DownloadAsync() {
@@ -459,9 +459,9 @@ std::shared_ptr<DownloadOperation> UpdateCheckOperation::DownloadAsync() {
     return op;
   }
   std::vector<DownloadItem> items;
-  for (const auto& entry : _changed) items.push_back(DownloadItem{kManifestsFolder + entry.name, entry});
-  std::string text = _remoteText;
-  FileList remote = _remote;
+  for (const auto& entry : changed_) items.push_back(DownloadItem{kManifestsFolder + entry.name, entry});
+  std::string text = remoteText_;
+  FileList remote = remote_;
   RunDownload(op, std::move(items), [text, remote](DownloadOperation&) {
     std::string stored = WriteAtomically(AssetPackage::downloadFolder() / kVersionListName, text);
     if (!stored.empty()) throw std::runtime_error(stored);

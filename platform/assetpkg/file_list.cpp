@@ -83,21 +83,21 @@ void FileList::Add(FileEntry entry) {
   if (!IsSafeRelativePath(entry.name)) throw FileListError("unsafe name: " + entry.name);
   auto it = _index.find(entry.name);
   if (it != _index.end()) {
-    _entries[it->second] = std::move(entry);
+    entries_[it->second] = std::move(entry);
     return;
   }
-  _index.emplace(entry.name, _entries.size());
-  _entries.push_back(std::move(entry));
+  _index.emplace(entry.name, entries_.size());
+  entries_.push_back(std::move(entry));
 }
 
 const FileEntry* FileList::Find(std::string_view name) const {
   auto it = _index.find(name);
-  return it == _index.end() ? nullptr : &_entries[it->second];
+  return it == _index.end() ? nullptr : &entries_[it->second];
 }
 
 std::string FileList::ToText() const {
   std::string out;
-  for (const auto& e : _entries) {
+  for (const auto& e : entries_) {
     out += e.name + "|" + e.hash + "|" + std::to_string(e.size) + "\n";
   }
   return out;

@@ -35,9 +35,9 @@ class Reader {
  public:
   explicit Reader(std::string_view data) : _data(data) {}
   bool Take(std::size_t n, std::string_view* out) {
-    if (_data.size() - _pos < n) return false;
-    *out = _data.substr(_pos, n);
-    _pos += n;
+    if (_data.size() - pos_ < n) return false;
+    *out = _data.substr(pos_, n);
+    pos_ += n;
     return true;
   }
   bool Number(int bytes, std::uint64_t* value) {
@@ -47,11 +47,11 @@ class Reader {
     for (int i = bytes - 1; i >= 0; --i) *value = (*value << 8) | static_cast<unsigned char>(raw[i]);
     return true;
   }
-  std::size_t position() const { return _pos; }
+  std::size_t position() const { return pos_; }
 
  private:
   std::string_view _data;
-  std::size_t _pos = 0;
+  std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -90,7 +90,7 @@ AssetBundleManifest AssetBundleManifest::Parse(std::string_view json) {
 
 std::string AssetBundleManifest::ToJson() const {
   nlohmann::json bundles = nlohmann::json::array();
-  for (const auto& [name, entry] : _bundles) {
+  for (const auto& [name, entry] : bundles_) {
     bundles.push_back({{"name", name}, {"hash", entry.hash}, {"dependencies", entry.dependencies}});
   }
   nlohmann::json doc = {{"bundles", bundles}, {"variants", GetAllAssetBundlesWithVariant()}};
@@ -98,38 +98,38 @@ std::string AssetBundleManifest::ToJson() const {
 }
 
 void AssetBundleManifest::Add(std::string bundle, Entry entry) {
-  for (auto& [name, existing] : _bundles) {
+  for (auto& [name, existing] : bundles_) {
     if (name == bundle) {
       existing = std::move(entry);
       return;
     }
   }
-  _bundles.emplace_back(std::move(bundle), std::move(entry));
+  bundles_.emplace_back(std::move(bundle), std::move(entry));
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
   std::vector<std::string> out;
-  for (const auto& [name, entry] : _bundles) out.push_back(name);
+  for (const auto& [name, entry] : bundles_) out.push_back(name);
   return out;
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllAssetBundlesWithVariant() const {
   std::vector<std::string> out;
-  for (const auto& [name, entry] : _bundles) {
+  for (const auto& [name, entry] : bundles_) {
     if (name.find('.') != std::string::npos) out.push_back(name);
   }
   return out;
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_view bundle) const {
-  for (const auto& [name, entry] : _bundles) {
+  for (const auto& [name, entry] : bundles_) {
     if (name == bundle) return entry.dependencies;
   }
   return {};
 }
 
 Hash128 AssetBundleManifest::GetAssetBundleHash(std::string_view bundle) const {
-  for (const auto& [name, entry] : _bundles) {
+  for (const auto& [name, entry] : bundles_) {
     if (name == bundle) return Hash128::Parse(entry.hash);
   }
   return Hash128();
@@ -151,7 +151,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
   if (!reader.Number(4, &version) || version != kFormatVersion) return fail("unknown format version");
   if (!reader.Number(4, &count)) return fail("the index is cut short");
   auto bundle = std::make_shared<AssetBundle>();
-  bundle->_name = std::move(name);
+  bundle->name_ = std::move(name);
   std::vector<std::pair<std::string, Item>> items;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t length = 0;
@@ -177,7 +177,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     }
     item.offset += dataStart;
     if (!bundle->_items.emplace(assetName, item).second) return fail("two assets are named " + assetName);
-    bundle->_order.push_back(assetName);
+    bundle->order_.push_back(assetName);
   }
   bundle->_data = std::move(bytes);
   return bundle;
@@ -203,20 +203,20 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromWebRequest(const WebRequest& r
 }
 
 bool AssetBundle::Contains(std::string_view assetName) const {
-  return !_unloaded && _items.contains(assetName);
+  return !unloaded_ && _items.contains(assetName);
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
-  return _unloaded ? std::vector<std::string>{} : _order;
+  return unloaded_ ? std::vector<std::string>{} : order_;
 }
 
 AssetHandle AssetBundle::LoadAsset(std::string_view assetName, AssetType type) {
-  if (_unloaded) return {};
+  if (unloaded_) return {};
   auto it = _items.find(assetName);
   if (it == _items.end() || it->second.type != type) return {};
   auto asset = std::make_shared<BundleAsset>(std::string(assetName), type,
                                              _data.substr(it->second.offset, it->second.size));
-  _loaded.push_back(asset);
+  loaded_.push_back(asset);
   return AssetHandle(std::move(asset));
 }
 
@@ -232,17 +232,17 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string asse
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
-  _unloaded = true;
+  unloaded_ = true;
   _data.clear();
   _data.shrink_to_fit();
   _items.clear();
-  _order.clear();
+  order_.clear();
   if (unloadAllLoadedObjects) {
-    for (auto& weak : _loaded) {
+    for (auto& weak : loaded_) {
       if (auto asset = weak.lock()) asset->Destroy();
     }
   }
-  _loaded.clear();
+  loaded_.clear();
 }
 
 // ---- AssetBundleWriter
@@ -250,18 +250,18 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
 void AssetBundleWriter::Add(std::string name, AssetType type, std::string bytes) {
   if (name.empty() || name.size() > 0xffff)
     throw std::invalid_argument("an asset name must have 1 to 65535 bytes");
-  for (const auto& pending : _assets) {
+  for (const auto& pending : assets_) {
     if (pending.name == name) throw std::invalid_argument("the bundle already holds an asset named " + name);
   }
-  _assets.push_back(Pending{std::move(name), type, std::move(bytes)});
+  assets_.push_back(Pending{std::move(name), type, std::move(bytes)});
 }
 
 std::string AssetBundleWriter::Build() const {
   std::string out(kMagic, 4);
   PutLe(out, kFormatVersion, 4);
-  PutLe(out, _assets.size(), 4);
+  PutLe(out, assets_.size(), 4);
   std::uint64_t offset = 0;
-  for (const auto& a : _assets) {
+  for (const auto& a : assets_) {
     PutLe(out, a.name.size(), 2);
     out += a.name;
     PutLe(out, static_cast<std::uint8_t>(a.type), 1);
@@ -269,7 +269,7 @@ std::string AssetBundleWriter::Build() const {
     PutLe(out, a.bytes.size(), 8);
     offset += a.bytes.size();
   }
-  for (const auto& a : _assets) out += a.bytes;
+  for (const auto& a : assets_) out += a.bytes;
   return out;
 }
 

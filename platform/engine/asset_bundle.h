@@ -47,23 +47,23 @@ std::string_view AssetTypeName(AssetType type);
 class BundleAsset {
  public:
   BundleAsset(std::string name, AssetType type, std::string bytes)
-      : _name(std::move(name)), _type(type), _bytes(std::move(bytes)) {}
-  const std::string& name() const { return _name; }
+      : name_(std::move(name)), _type(type), _bytes(std::move(bytes)) {}
+  const std::string& name() const { return name_; }
   AssetType type() const { return _type; }
   const std::string& bytes() const { return _bytes; }
   const std::string& text() const { return _bytes; }
-  bool isDestroyed() const { return _destroyed; }
+  bool isDestroyed() const { return destroyed_; }
   void Destroy() {
-    _destroyed = true;
+    destroyed_ = true;
     _bytes.clear();
     _bytes.shrink_to_fit();
   }
 
  private:
-  std::string _name;
+  std::string name_;
   AssetType _type;
   std::string _bytes;
-  bool _destroyed = false;
+  bool destroyed_ = false;
 };
 
 // A handle to a loaded asset that reads as missing once the asset is destroyed.
@@ -98,21 +98,21 @@ class AssetBundleManifest {
   Hash128 GetAssetBundleHash(std::string_view bundle) const;
 
  private:
-  std::vector<std::pair<std::string, Entry>> _bundles;
+  std::vector<std::pair<std::string, Entry>> bundles_;
 };
 
 // An asynchronous asset load; done when the next frame begins.
 class AssetBundleRequest {
  public:
-  bool isDone() const { return _done; }
+  bool isDone() const { return done_; }
   AssetHandle asset() const { return _asset; }
   void Finish(AssetHandle asset) {
     _asset = std::move(asset);
-    _done = true;
+    done_ = true;
   }
 
  private:
-  bool _done = false;
+  bool done_ = false;
   AssetHandle _asset;
 };
 
@@ -129,8 +129,8 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   static std::shared_ptr<AssetBundle> LoadFromWebRequest(const WebRequest& request,
                                                          std::string* error = nullptr);
 
-  const std::string& name() const { return _name; }
-  bool isUnloaded() const { return _unloaded; }
+  const std::string& name() const { return name_; }
+  bool isUnloaded() const { return unloaded_; }
   bool Contains(std::string_view assetName) const;
   std::vector<std::string> GetAllAssetNames() const;
 
@@ -147,12 +147,12 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::uint64_t offset;
     std::uint64_t size;
   };
-  std::string _name;
+  std::string name_;
   std::string _data;
   std::map<std::string, Item, std::less<>> _items;
-  std::vector<std::string> _order;
-  std::vector<std::weak_ptr<BundleAsset>> _loaded;
-  bool _unloaded = false;
+  std::vector<std::string> order_;
+  std::vector<std::weak_ptr<BundleAsset>> loaded_;
+  bool unloaded_ = false;
 };
 
 // Writes a bundle file. Asset names must be unique within a bundle.
@@ -169,7 +169,7 @@ class AssetBundleWriter {
     AssetType type;
     std::string bytes;
   };
-  std::vector<Pending> _assets;
+  std::vector<Pending> assets_;
 };
 
 }  // namespace engine

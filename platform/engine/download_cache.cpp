@@ -62,16 +62,16 @@ void DownloadCache::ResetShared() {
   Shared().SetFolders({DefaultDownloadCacheFolder()});
 }
 
-DownloadCache::DownloadCache(std::vector<fs::path> folders) : _folders(std::move(folders)) {}
+DownloadCache::DownloadCache(std::vector<fs::path> folders) : folders_(std::move(folders)) {}
 
 void DownloadCache::SetFolders(std::vector<fs::path> folders) {
-  std::lock_guard lock(_filesMutex);
-  _folders = std::move(folders);
+  std::lock_guard lock(filesMutex_);
+  folders_ = std::move(folders);
 }
 
 std::vector<fs::path> DownloadCache::GetAllCachePaths() const {
-  std::lock_guard lock(_filesMutex);
-  return _folders;
+  std::lock_guard lock(filesMutex_);
+  return folders_;
 }
 
 bool DownloadCache::IsValidName(std::string_view name) {
@@ -99,8 +99,8 @@ fs::path DownloadCache::EntryFolder(const fs::path& folder, std::string_view nam
 
 std::optional<std::string> DownloadCache::Read(std::string_view name, const Hash128& hash) const {
   if (!IsValidName(name) || !hash.isValid()) return std::nullopt;
-  std::lock_guard lock(_filesMutex);
-  for (const auto& folder : _folders) {
+  std::lock_guard lock(filesMutex_);
+  for (const auto& folder : folders_) {
     const fs::path file = EntryFolder(folder, name, hash) / kDataFileName;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) continue;
@@ -112,9 +112,9 @@ std::optional<std::string> DownloadCache::Read(std::string_view name, const Hash
 std::string DownloadCache::Store(std::string_view name, const Hash128& hash, std::string_view data) {
   if (!IsValidName(name)) return "Invalid cache name: " + std::string(name);
   if (!hash.isValid()) return "Cannot cache a version without a hash";
-  std::lock_guard lock(_filesMutex);
-  if (_folders.empty()) return "The download cache has no folder";
-  const fs::path entry = EntryFolder(_folders.front(), name, hash);
+  std::lock_guard lock(filesMutex_);
+  if (folders_.empty()) return "The download cache has no folder";
+  const fs::path entry = EntryFolder(folders_.front(), name, hash);
   std::error_code ec;
   fs::create_directories(entry, ec);
   if (ec) return "Cannot create cache folder " + entry.string() + ": " + ec.message();
@@ -140,8 +140,8 @@ std::string DownloadCache::Store(std::string_view name, const Hash128& hash, std
 
 bool DownloadCache::ClearAllCachedVersions(std::string_view name) {
   if (!IsValidName(name)) return false;
-  std::lock_guard lock(_filesMutex);
-  for (const auto& folder : _folders) {
+  std::lock_guard lock(filesMutex_);
+  for (const auto& folder : folders_) {
     std::error_code ec;
     fs::remove_all(folder / fs::path(std::string(name)), ec);
   }

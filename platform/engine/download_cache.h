@@ -78,8 +78,8 @@ class DownloadCache {
   std::filesystem::path EntryFolder(const std::filesystem::path& folder, std::string_view name,
                                     const Hash128& hash) const;
 
-  mutable std::mutex _filesMutex;  // guards _folders and every file operation
-  std::vector<std::filesystem::path> _folders;
+  mutable std::mutex filesMutex_;  // guards folders_ and every file operation
+  std::vector<std::filesystem::path> folders_;
 };
 
 // Default folder of the shared cache.

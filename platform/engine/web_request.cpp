@@ -426,19 +426,19 @@ std::shared_ptr<State> MakeState(std::string url, WebRequest::Kind kind) {
 
 }  // namespace
 
-WebRequest::WebRequest(std::shared_ptr<State> state) : _state(std::move(state)) {}
+WebRequest::WebRequest(std::shared_ptr<State> state) : state_(std::move(state)) {}
 WebRequest::WebRequest(WebRequest&&) noexcept = default;
 
 WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
   if (this != &other) {
-    if (_state) Abort();
-    _state = std::move(other._state);
+    if (state_) Abort();
+    state_ = std::move(other.state_);
   }
   return *this;
 }
 
 WebRequest::~WebRequest() {
-  if (_state) Abort();
+  if (state_) Abort();
 }
 
 WebRequest WebRequest::Get(std::string url) {
@@ -469,105 +469,105 @@ WebRequest WebRequest::GetAssetBundle(std::string url, const Hash128& hash, std:
 }
 
 const std::string& WebRequest::url() const {
-  return _state->url;
+  return state_->url;
 }
 const std::string& WebRequest::method() const {
-  return _state->method;
+  return state_->method;
 }
 WebRequest::Kind WebRequest::kind() const {
-  return _state->kind;
+  return state_->kind;
 }
 
 bool WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
-  if (_state->sent) return false;  // the worker owns the headers now
+  if (state_->sent) return false;  // the worker owns the headers now
   if (!IsHeaderNameSafe(name) || !IsHeaderTextSafe(value)) {
-    if (_state->refusal.empty()) {
-      _state->refusal = "Refused request header \"" +
+    if (state_->refusal.empty()) {
+      state_->refusal = "Refused request header \"" +
                         std::string(name.substr(0, name.find_first_of("\r\n"))) +
                         "\": names and values must not contain CR, LF or NUL";
     }
     return false;
   }
-  _state->requestHeaders.emplace_back(std::string(name), std::string(value));
+  state_->requestHeaders.emplace_back(std::string(name), std::string(value));
   return true;
 }
 
 void WebRequest::SetTimeout(int seconds) {
-  if (_state->sent) return;
-  _state->timeoutSeconds = seconds > 0 ? seconds : 0;
+  if (state_->sent) return;
+  state_->timeoutSeconds = seconds > 0 ? seconds : 0;
 }
 int WebRequest::timeout() const {
-  return _state->timeoutSeconds;
+  return state_->timeoutSeconds;
 }
 
 void WebRequest::Send() {
-  if (_state->sent) return;
-  _state->sent = true;
-  if (!_state->refusal.empty()) {
-    Publish(*_state, Failure(_state->refusal));
+  if (state_->sent) return;
+  state_->sent = true;
+  if (!state_->refusal.empty()) {
+    Publish(*state_, Failure(state_->refusal));
     return;
   }
-  WebTarget target = ParseWebTarget(_state->url);
+  WebTarget target = ParseWebTarget(state_->url);
   if (target.kind == WebTargetKind::Refused) {
-    Publish(*_state, Failure(target.reason));
+    Publish(*state_, Failure(target.reason));
     return;
   }
   // A cache lookup is local until the worker finds the version missing.
-  if (target.kind == WebTargetKind::File || _state->useCache) {
-    _state->localWork = LocalWork::Begin([weak = std::weak_ptr<State>(_state)] {
+  if (target.kind == WebTargetKind::File || state_->useCache) {
+    state_->localWork = LocalWork::Begin([weak = std::weak_ptr<State>(state_)] {
       if (auto state = weak.lock()) Report(*state);
     });
   }
-  Worker().Post([state = _state]() mutable { Begin(std::move(state)); });
+  Worker().Post([state = state_]() mutable { Begin(std::move(state)); });
 }
 
 void WebRequest::Abort() {
   {
-    std::lock_guard lock(_state->publishMutex);
+    std::lock_guard lock(state_->publishMutex);
     // A local result held for the next frame has not been reported: the abort
     // still wins over it.
-    if (_state->done.load(std::memory_order_acquire)) return;
-    _state->finished = true;
-    _state->responseCode = 0;
-    _state->error = kAbortedError;
-    _state->data.clear();
-    _state->responseHeaders.clear();
-    _state->texture.reset();
-    _state->done.store(true, std::memory_order_release);
+    if (state_->done.load(std::memory_order_acquire)) return;
+    state_->finished = true;
+    state_->responseCode = 0;
+    state_->error = kAbortedError;
+    state_->data.clear();
+    state_->responseHeaders.clear();
+    state_->texture.reset();
+    state_->done.store(true, std::memory_order_release);
   }
-  _state->localWork.Release();
-  if (_state->sent) Worker().Post([state = _state] { Worker().Cancel(state.get()); });
+  state_->localWork.Release();
+  if (state_->sent) Worker().Post([state = state_] { Worker().Cancel(state.get()); });
 }
 
 bool WebRequest::isDone() const {
-  return _state->done.load(std::memory_order_acquire);
+  return state_->done.load(std::memory_order_acquire);
 }
 
 float WebRequest::downloadProgress() const {
-  if (isDone() && _state->error.empty()) return 1.0f;
-  const std::int64_t expected = _state->expected.load(std::memory_order_relaxed);
+  if (isDone() && state_->error.empty()) return 1.0f;
+  const std::int64_t expected = state_->expected.load(std::memory_order_relaxed);
   if (expected <= 0) return 0.0f;
   const double fraction =
-      static_cast<double>(_state->received.load(std::memory_order_relaxed)) / static_cast<double>(expected);
+      static_cast<double>(state_->received.load(std::memory_order_relaxed)) / static_cast<double>(expected);
   return static_cast<float>(std::min(fraction, 1.0));
 }
 
 std::uint64_t WebRequest::downloadedBytes() const {
-  return _state->received.load(std::memory_order_relaxed);
+  return state_->received.load(std::memory_order_relaxed);
 }
 
 long WebRequest::responseCode() const {
-  return isDone() ? _state->responseCode : 0;
+  return isDone() ? state_->responseCode : 0;
 }
 
 const std::string& WebRequest::error() const {
   static const std::string kNone;
-  return isDone() ? _state->error : kNone;
+  return isDone() ? state_->error : kNone;
 }
 
 const std::string& WebRequest::data() const {
   static const std::string kNone;
-  return isDone() ? _state->data : kNone;
+  return isDone() ? state_->data : kNone;
 }
 
 std::string WebRequest::text() const {
@@ -576,7 +576,7 @@ std::string WebRequest::text() const {
 
 const std::vector<std::pair<std::string, std::string>>& WebRequest::responseHeaders() const {
   static const std::vector<std::pair<std::string, std::string>> kNone;
-  return isDone() ? _state->responseHeaders : kNone;
+  return isDone() ? state_->responseHeaders : kNone;
 }
 
 std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
@@ -593,8 +593,8 @@ std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) 
 }
 
 const WebTexture* WebRequest::texture() const {
-  if (!isDone() || !_state->texture) return nullptr;
-  return &*_state->texture;
+  if (!isDone() || !state_->texture) return nullptr;
+  return &*state_->texture;
 }
 
 }  // namespace engine

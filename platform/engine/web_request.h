@@ -115,7 +115,7 @@ class WebRequest {
 
  private:
   explicit WebRequest(std::shared_ptr<State> state);
-  std::shared_ptr<State> _state;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

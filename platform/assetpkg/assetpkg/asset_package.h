@@ -41,23 +41,23 @@ inline constexpr const char* kVersionListName = "versions.txt";
 class Operation {
  public:
   virtual ~Operation() = default;
-  OperationStatus status() const { return _status; }
+  OperationStatus status() const { return status_; }
   // Ended: success or failed.
-  bool isDone() const { return _status == OperationStatus::Success || _status == OperationStatus::Failed; }
-  bool succeeded() const { return _status == OperationStatus::Success; }
+  bool isDone() const { return status_ == OperationStatus::Success || status_ == OperationStatus::Failed; }
+  bool succeeded() const { return status_ == OperationStatus::Success; }
   // Why it failed; empty otherwise.
   const std::string& error() const { return _error; }
 
   // For the library's own tasks.
-  void Begin() { _status = OperationStatus::Processing; }
-  void Succeed() { _status = OperationStatus::Success; }
+  void Begin() { status_ = OperationStatus::Processing; }
+  void Succeed() { status_ = OperationStatus::Success; }
   void Fail(std::string why) {
     _error = std::move(why);
-    _status = OperationStatus::Failed;
+    status_ = OperationStatus::Failed;
   }
 
  private:
-  OperationStatus _status = OperationStatus::Idle;
+  OperationStatus status_ = OperationStatus::Idle;
   std::string _error;
 };
 
@@ -71,7 +71,7 @@ struct DownloadItem {
 class DownloadSizeOperation : public Operation {
  public:
   // Bytes of every changed file.
-  std::uint64_t totalSize() const { return _totalSize; }
+  std::uint64_t totalSize() const { return totalSize_; }
   // The files that the device lacks or holds in another version (asset paths).
   std::vector<FileEntry> changedFiles() const;
   const std::vector<DownloadItem>& items() const { return _items; }
@@ -79,42 +79,42 @@ class DownloadSizeOperation : public Operation {
 
  private:
   std::vector<DownloadItem> _items;
-  std::uint64_t _totalSize = 0;
+  std::uint64_t totalSize_ = 0;
 };
 
 class DownloadOperation : public Operation {
  public:
   // Downloaded bytes, total bytes, bandwidth in bytes per second; raised on
   // the main thread at most once a frame while bytes arrive.
-  engine::Event<std::uint64_t, std::uint64_t, double>& progressChanged() { return _progressChanged; }
+  engine::Event<std::uint64_t, std::uint64_t, double>& progressChanged() { return progressChanged_; }
   // Raised once when the download ends, whatever its outcome; never inside
   // the call that started it (a download starts at the next frame).
-  engine::Event<DownloadOperation&>& completed() { return _completed; }
-  std::uint64_t downloadedBytes() const { return _downloadedBytes; }
+  engine::Event<DownloadOperation&>& completed() { return completed_; }
+  std::uint64_t downloadedBytes() const { return downloadedBytes_; }
   std::uint64_t totalBytes() const { return _totalBytes; }
-  double bandwidth() const { return _bandwidth; }
+  double bandwidth() const { return bandwidth_; }
   // Files stored by this download (package-relative paths).
-  const std::vector<std::string>& storedFiles() const { return _stored; }
+  const std::vector<std::string>& storedFiles() const { return stored_; }
 
   // For the library's own tasks.
   void Report(std::uint64_t downloaded, std::uint64_t total, double bandwidth);
-  void AddStored(std::string path) { _stored.push_back(std::move(path)); }
+  void AddStored(std::string path) { stored_.push_back(std::move(path)); }
   void SetTotal(std::uint64_t total) { _totalBytes = total; }
 
  private:
-  engine::Event<std::uint64_t, std::uint64_t, double> _progressChanged;
-  engine::Event<DownloadOperation&> _completed;
-  std::uint64_t _downloadedBytes = 0;
+  engine::Event<std::uint64_t, std::uint64_t, double> progressChanged_;
+  engine::Event<DownloadOperation&> completed_;
+  std::uint64_t downloadedBytes_ = 0;
   std::uint64_t _totalBytes = 0;
-  double _bandwidth = 0;
-  std::vector<std::string> _stored;
+  double bandwidth_ = 0;
+  std::vector<std::string> stored_;
 };
 
 class UpdateCheckOperation : public Operation {
  public:
-  const FileList& remoteVersions() const { return _remote; }
+  const FileList& remoteVersions() const { return remote_; }
   // Manifests of the remote list that the device lacks in that version.
-  const std::vector<FileEntry>& changedManifests() const { return _changed; }
+  const std::vector<FileEntry>& changedManifests() const { return changed_; }
   // Downloads the changed manifests, then makes the remote list the current
   // one (stored in the download folder). Fails when the check did not succeed.
   std::shared_ptr<DownloadOperation> DownloadAsync();
@@ -122,21 +122,21 @@ class UpdateCheckOperation : public Operation {
   void SetResult(FileList remote, std::string remoteText, std::vector<FileEntry> changed);
 
  private:
-  FileList _remote;
-  std::string _remoteText;
-  std::vector<FileEntry> _changed;
+  FileList remote_;
+  std::string remoteText_;
+  std::vector<FileEntry> changed_;
 };
 
 // A loaded asset: its bytes, read as text.
 class TextAsset {
  public:
-  TextAsset(std::string path, std::string bytes) : _path(std::move(path)), _bytes(std::move(bytes)) {}
-  const std::string& path() const { return _path; }
+  TextAsset(std::string path, std::string bytes) : path_(std::move(path)), _bytes(std::move(bytes)) {}
+  const std::string& path() const { return path_; }
   const std::string& bytes() const { return _bytes; }
   const std::string& text() const { return _bytes; }
 
  private:
-  std::string _path;
+  std::string path_;
   std::string _bytes;
 };
 
@@ -154,11 +154,11 @@ class LoadOperation : public Operation {
 class ClearOperation : public Operation {
  public:
   // Package-relative paths of the removed files.
-  const std::vector<std::string>& removedFiles() const { return _removed; }
-  void AddRemoved(std::string path) { _removed.push_back(std::move(path)); }
+  const std::vector<std::string>& removedFiles() const { return removed_; }
+  void AddRemoved(std::string path) { removed_.push_back(std::move(path)); }
 
  private:
-  std::vector<std::string> _removed;
+  std::vector<std::string> removed_;
 };
 
 class AssetPackage {

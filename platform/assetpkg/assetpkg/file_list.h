@@ -45,12 +45,12 @@ class FileList {
   // Adds or replaces (keeping the first position) an entry; the name must be safe.
   void Add(FileEntry entry);
   const FileEntry* Find(std::string_view name) const;
-  const std::vector<FileEntry>& entries() const { return _entries; }
-  bool empty() const { return _entries.empty(); }
+  const std::vector<FileEntry>& entries() const { return entries_; }
+  bool empty() const { return entries_.empty(); }
   std::string ToText() const;
 
  private:
-  std::vector<FileEntry> _entries;
+  std::vector<FileEntry> entries_;
   std::map<std::string, std::size_t, std::less<>> _index;
 };
 
