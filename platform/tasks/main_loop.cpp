@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tasks/main_thread_queue.h"
 #include "tasks/resume.h"
 
 namespace tasks {
@@ -42,14 +43,6 @@ std::string Describe(const std::exception_ptr& error) {
   }
 }
 
-void RunGuarded(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (...) {
-    ReportUnobservedFailure(std::current_exception());
-  }
-}
-
 }  // namespace
 
 struct MainLoop::Impl {
@@ -64,8 +57,8 @@ struct MainLoop::Impl {
     std::coroutine_handle<> resume;
     bool destroyOnReset = false;
   };
-  mutable std::mutex postedMutex;
-  std::vector<Posted> posted;
+  // A failing action is reported and the drain goes on.
+  MainThreadQueue<Posted> posted{&ReportUnobservedFailure};
   std::atomic<WakeFunction> wake{nullptr};
 
   void Wake() const {
@@ -101,19 +94,13 @@ bool MainLoop::IsMainThread() const {
 
 void MainLoop::Post(std::function<void()> action) {
   if (!action) return;
-  {
-    std::lock_guard lock(impl_->postedMutex);
-    impl_->posted.push_back({std::move(action), {}});
-  }
+  impl_->posted.Post({std::move(action), {}});
   impl_->Wake();
 }
 
 void MainLoop::PostResume(std::coroutine_handle<> handle, bool destroyOnReset) {
   if (!handle) return;
-  {
-    std::lock_guard lock(impl_->postedMutex);
-    impl_->posted.push_back({{}, handle, destroyOnReset});
-  }
+  impl_->posted.Post({{}, handle, destroyOnReset});
   impl_->Wake();
 }
 
@@ -141,24 +128,18 @@ std::int64_t MainLoop::FrameNumber() const {
 }
 
 std::size_t MainLoop::PostedCount() const {
-  std::lock_guard lock(impl_->postedMutex);
-  return impl_->posted.size();
+  return impl_->posted.Size();
 }
 
 void MainLoop::DrainPosted() {
   impl_->frameNumber.fetch_add(1);
-  std::vector<Impl::Posted> batch;
-  {
-    std::lock_guard lock(impl_->postedMutex);
-    batch.swap(impl_->posted);
-  }
-  for (Impl::Posted& item : batch) {
+  impl_->posted.Drain([](Impl::Posted& item) {
     if (item.resume) {
       ResumeHere(item.resume);
     } else {
-      RunGuarded(item.action);
+      item.action();
     }
-  }
+  });
 }
 
 void MainLoop::RunPoint(FramePoint point) {
@@ -219,12 +200,8 @@ void MainLoop::Reset() {
   // itself forever is left after the last pass.
   constexpr int kPasses = 64;
   for (int pass = 0; pass < kPasses; ++pass) {
-    std::vector<Impl::Posted> posted;
+    std::vector<Impl::Posted> posted = impl_->posted.TakeAll();
     std::array<std::vector<FrameWaiter*>, kPointCount> waiters;
-    {
-      std::lock_guard lock(impl_->postedMutex);
-      posted.swap(impl_->posted);
-    }
     {
       std::lock_guard lock(impl_->waitersMutex);
       waiters.swap(impl_->waiters);
