@@ -22,10 +22,22 @@ double GameTimeNow() {
   return ZuAsyncUtils::IsInEngineThread() ? engine::Time::time() : engine::Engine::GameTimeAnyThread();
 }
 
+void LogFailure(const char* what, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    ThreadLoom::s_logger().Error(what, e);
+  } catch (...) {
+    ThreadLoom::s_logger().Error(std::string(what) + ": unknown exception");
+  }
+}
+
 }  // namespace
 
-std::vector<std::function<void()>> ThreadLoom::_actions;
-std::vector<DelayedQueueItem> ThreadLoom::_delayed;
+tasks::MainThreadQueue<std::function<void()>> ThreadLoom::_actions{
+    [](std::exception_ptr error) { LogFailure("queued action failed", error); }};
+tasks::MainThreadQueue<DelayedQueueItem> ThreadLoom::_delayed{
+    [](std::exception_ptr error) { LogFailure("delayed action failed", error); }};
 
 void ThreadLoom::QueueOnMainThread(std::function<void()> action) {
   QueueOnMainThread(std::move(action), 0.0f);
@@ -33,13 +45,10 @@ void ThreadLoom::QueueOnMainThread(std::function<void()> action) {
 
 void ThreadLoom::QueueOnMainThread(std::function<void()> action, float delaySeconds) {
   if (delaySeconds == 0.0f) {
-    std::lock_guard lock(s_actionsMutex);
-    _actions.push_back(std::move(action));
+    _actions.Post(std::move(action));
     return;
   }
-  DelayedQueueItem item{GameTimeNow() + delaySeconds, std::move(action)};
-  std::lock_guard lock(s_delayedMutex);
-  _delayed.push_back(std::move(item));
+  _delayed.Post(DelayedQueueItem{GameTimeNow() + delaySeconds, std::move(action)});
 }
 
 void ThreadLoom::RunAsync(std::function<void()> action) {
@@ -59,10 +68,8 @@ void ThreadLoom::RunAsync(std::function<void()> action) {
     try {
       if (!action) throw std::bad_function_call();
       action();
-    } catch (const std::exception& e) {
-      s_logger().Error("worker item failed", e);
     } catch (...) {
-      s_logger().Error("worker item failed with an unknown exception");
+      LogFailure("worker item failed", std::current_exception());
     }
     {
       std::lock_guard lock(s_slotMutex);
@@ -80,58 +87,23 @@ void ThreadLoom::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
 }
 
-void ThreadLoom::Invoke(const std::function<void()>& action, const char* what) {
-  try {
-    if (!action) throw std::bad_function_call();
-    action();
-  } catch (const std::exception& e) {
-    s_logger().Error(what, e);
-  } catch (...) {
-    s_logger().Error(std::string(what) + ": unknown exception");
-  }
-}
-
 void ThreadLoom::Update() {
   if (s_instance != this) return;  // only the instance serves the queues
 
-  // 1-2: the immediate actions queued before this run.
-  _currentActions.clear();
-  {
-    std::lock_guard lock(s_actionsMutex);
-    std::swap(_currentActions, _actions);
-  }
-  for (const auto& action : _currentActions) Invoke(action, "queued action failed");
-  _currentActions.clear();
+  // 1-2: the immediate actions queued before this run (an empty one throws
+  // std::bad_function_call, logged like any failure).
+  _actions.Drain([](const std::function<void()>& action) { action(); });
 
   // 3-4: the delayed items due by this frame's game time, in queue order.
   const double now = engine::Time::time();
-  _currentDelayed.clear();
-  {
-    std::lock_guard lock(s_delayedMutex);
-    // Moves the due items out and closes up the rest, both in queue order.
-    auto keep = _delayed.begin();
-    for (auto it = _delayed.begin(); it != _delayed.end(); ++it) {
-      if (it->time <= now) {
-        _currentDelayed.push_back(std::move(*it));
-      } else {
-        if (keep != it) *keep = std::move(*it);
-        ++keep;
-      }
-    }
-    _delayed.erase(keep, _delayed.end());
-  }
-  for (const auto& item : _currentDelayed) Invoke(item.action, "delayed action failed");
-  _currentDelayed.clear();
+  _delayed.DrainWhere([now](const DelayedQueueItem& item) { return item.time <= now; },
+                      [](const DelayedQueueItem& item) { item.action(); });
 }
 
 void ThreadLoom::ResetForTests() {
   s_instance = nullptr;
-  {
-    std::lock_guard lock(s_actionsMutex);
-    _actions.clear();
-  }
-  std::lock_guard lock(s_delayedMutex);
-  _delayed.clear();
+  _actions.Clear();
+  _delayed.Clear();
 }
 
 void ZuAsyncUtils::RunInEngineThread(std::function<void()> action) {

@@ -8,7 +8,9 @@
 // later component. Work queued before it wakes is kept and runs once it does.
 // Each frame the run invokes every action queued before it (in queue order),
 // then every delayed item that is due (in queue order, whatever the due
-// times). An action that throws is logged and the run goes on.
+// times); what the run's own actions queue waits for the next frame (one pass
+// of tasks::MainThreadQueue). An action that throws is logged and the run
+// goes on.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "core/zu_component.h"
+#include "tasks/main_thread_queue.h"
 
 namespace ZuFramework {
 
@@ -62,22 +65,16 @@ class ThreadLoom : public ZuComponent {
   void OnDestroy() override;
 
  private:
-  static std::vector<std::function<void()>> _actions;  // guarded by s_actionsMutex
-  static std::vector<DelayedQueueItem> _delayed;       // guarded by s_delayedMutex
-  static inline std::mutex s_actionsMutex;
-  static inline std::mutex s_delayedMutex;
-
-  // The frame's working copies; main thread only, reused between frames.
-  std::vector<std::function<void()>> _currentActions;
-  std::vector<DelayedQueueItem> _currentDelayed;
+  // The two queues; each keeps its own lock and the frame's working copy,
+  // reused between frames.
+  static tasks::MainThreadQueue<std::function<void()>> _actions;
+  static tasks::MainThreadQueue<DelayedQueueItem> _delayed;
 
   static inline ThreadLoom* s_instance = nullptr;
   static inline std::atomic<int> s_numThreads{0};
   static inline std::atomic<int> s_waitingForSlot{0};
   static inline std::mutex s_slotMutex;
   static inline std::condition_variable s_slotFreed;
-
-  void Invoke(const std::function<void()>& action, const char* what);
 };
 
 }  // namespace ZuFramework

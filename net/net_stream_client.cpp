@@ -109,7 +109,11 @@ NetStreamClient::NetStreamClient()
     : onReceivePacketBytesDelegate([](int, const ByteArray&) {}),
       onConnectStatusChangeDelegate([](int, NetStreamStatus) {}),
       packetBuilder_(std::make_shared<PacketBuilder>()),
-      ReceiveCache(std::make_unique<std::uint8_t[]>(kReceiveCacheSize)) {}
+      ReceiveCache(std::make_unique<std::uint8_t[]>(kReceiveCacheSize)) {
+  CallToLuaQueue = std::make_shared<DeliveryQueue>([this, life = life_](std::exception_ptr error) {
+    if (life->alive) LogDeliveryError(error);
+  });
+}
 
 NetStreamClient::~NetStreamClient() {
   life_->alive = false;
@@ -150,7 +154,7 @@ void NetStreamClient::Awake() {
   _clientParams = std::make_shared<NetParams>();
   LogFormat("awake", {});
   _notifyCancelTokenSource = std::make_unique<tasks::CancellationTokenSource>();
-  Drain(_notifyCancelTokenSource->Token(), life_);
+  Drain(_notifyCancelTokenSource->Token(), life_, CallToLuaQueue);
 }
 
 void NetStreamClient::Update() {
@@ -257,8 +261,7 @@ void NetStreamClient::NotifyStatusChange(INetStreamClientImpl* client, NetStream
   status_ = ss;
   LogFormat("notify socket status change: {1}", {NetStreamStatusName(ss)});
   const int id = client != nullptr ? client->ID() : 0;
-  std::lock_guard lock(callQueueMutex_);
-  CallToLuaQueue.emplace_back([this, id, ss] {
+  CallToLuaQueue->Post([this, id, ss] {
     if (onConnectStatusChangeDelegate) {
       auto callback = onConnectStatusChangeDelegate;  // the callback may replace itself
       callback(id, ss);
@@ -268,15 +271,17 @@ void NetStreamClient::NotifyStatusChange(INetStreamClientImpl* client, NetStream
 
 void NetStreamClient::NotifySocketReceivePacket(INetStreamClientImpl* client, ByteArray data) {
   if (client == nullptr || client != _client.get()) return;
-  std::lock_guard lock(callQueueMutex_);
-  receivedFrames_.push_back({client, client->ID(), std::move(data)});
-  CallToLuaQueue.emplace_back([this] { DeliverFrame(); });
+  {
+    std::lock_guard lock(receivedFramesMutex_);
+    receivedFrames_.push_back({client, client->ID(), std::move(data)});
+  }
+  CallToLuaQueue->Post([this] { DeliverFrame(); });
 }
 
 void NetStreamClient::DeliverFrame() {
   ReceivedFrame frame;
   {
-    std::lock_guard lock(callQueueMutex_);
+    std::lock_guard lock(receivedFramesMutex_);
     frame = std::move(receivedFrames_.front());
     receivedFrames_.pop_front();
   }
@@ -406,31 +411,33 @@ void NetStreamClient::OnReceive(INetStreamClientImpl* client, std::span<const st
 
 // ---- Drain and writer
 
-tasks::Task<void> NetStreamClient::Drain(tasks::CancellationToken token, std::shared_ptr<Life> life) {
-  std::deque<Delivery> batch;
-  while (!token.IsCancellationRequested() && life->alive) {
-    // The queue is taken whole, one lock for all; what the calls queue meanwhile follows in turn.
-    while (life->alive) {
-      {
-        std::lock_guard lock(callQueueMutex_);
-        if (CallToLuaQueue.empty()) break;
-        batch.swap(CallToLuaQueue);
-      }
-      for (Delivery& delivery : batch) {
-        if (!life->alive) co_return;
-        try {
-          delivery();
-        } catch (const std::exception& e) {
-          if (!life->alive) co_return;
-          s_logger().Error(e);
-          try {
-            LogFormat("call to lua action error: {1} \n {2}", {MessageOf(e), StackTraceOf(e)});
-          } catch (...) {
-          }
-        }
-      }
-      batch.clear();
+// A failing delivery is logged twice, as the error and as a formatted line
+// with its message and stack trace; the drain goes on with the next one.
+void NetStreamClient::LogDeliveryError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    s_logger().Error(e);
+    try {
+      LogFormat("call to lua action error: {1} \n {2}", {MessageOf(e), StackTraceOf(e)});
+    } catch (const std::exception& format) {
+      s_logger().Error("call to lua action error: the line could not be formatted", format);
     }
+  } catch (...) {
+    s_logger().Error("call to lua action error: an exception of unknown type");
+  }
+}
+
+tasks::Task<void> NetStreamClient::Drain(tasks::CancellationToken token, std::shared_ptr<Life> life,
+                                         std::shared_ptr<DeliveryQueue> queue) {
+  while (!token.IsCancellationRequested() && life->alive) {
+    // Destroying the component stops the drain at once: the deliveries after
+    // the one that destroyed it are dropped.
+    queue->Drain(
+        [&](const Delivery& delivery) {
+          if (life->alive && !token.IsCancellationRequested()) delivery();
+        },
+        kDrainPasses);
     try {
       co_await tasks::NextFrame(tasks::FramePoint::Update, token);
     } catch (const tasks::TaskCanceled&) {

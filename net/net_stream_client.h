@@ -3,7 +3,9 @@
 // (WebSocketClient). Payloads are framed and optionally enciphered
 // (PacketBuilder), written one at a time, cut out of a 64 KiB receive cache
 // and handed, with every status change, to two script callbacks in the next
-// frame, in the order the events happened.
+// frame, in the order the events happened. What a callback causes to be
+// delivered (a status change of its own Disconnect, say) comes in the same
+// frame, for up to kDrainPasses passes of the delivery queue.
 //
 //   auto* net = launch->AddComponent<NetStreamClient>();
 //   net->onConnectStatusChangeDelegate = [](int id, NetStreamStatus s) { ... };
@@ -31,6 +33,7 @@
 #include "net/net_stream_client_impl.h"
 #include "net/packet_builder.h"
 #include "tasks/cancellation.h"
+#include "tasks/main_thread_queue.h"
 #include "tasks/task.h"
 
 namespace ZuFramework {
@@ -58,6 +61,8 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
   static constexpr int kReceiveCacheSize = 65536;
   // On a byte-stream transport queued frames are joined into writes of about this size.
   static constexpr std::size_t kJoinedWriteBytes = 65536;
+  // Passes over the delivery queue in one frame's drain.
+  static constexpr int kDrainPasses = 16;
 
   // The two script callbacks. An empty one is skipped.
   using OnReceivePacketBytes = std::function<void(int clientID, const ByteArray& data)>;
@@ -126,6 +131,7 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
     bool alive = true;
   };
   using Delivery = std::function<void()>;
+  using DeliveryQueue = tasks::MainThreadQueue<Delivery>;
 
   void _Connect();
   void _DisconnectSilently();
@@ -138,7 +144,9 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
   // them; a frame cut short is left. False after a protocol error (reported,
   // the transport dropped). A cipher error passes out with `used` at its frame.
   bool CutFrames(INetStreamClientImpl* client, std::span<const std::uint8_t> data, std::size_t& used);
-  tasks::Task<void> Drain(tasks::CancellationToken token, std::shared_ptr<Life> life);
+  tasks::Task<void> Drain(tasks::CancellationToken token, std::shared_ptr<Life> life,
+                          std::shared_ptr<DeliveryQueue> queue);
+  void LogDeliveryError(std::exception_ptr error);
   tasks::Task<void> WriteToNetworkStream(std::shared_ptr<INetStreamClientImpl> client,
                                          tasks::CancellationToken token, std::shared_ptr<Life> life);
   // Moves every queued payload to `out` (empty); false when none is queued.
@@ -162,8 +170,9 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
 
   mutable std::mutex sendQueueMutex_;
   std::deque<PayloadData> _sendDataQueue;  // guarded by sendQueueMutex_
-  std::mutex callQueueMutex_;
-  std::deque<Delivery> CallToLuaQueue;  // guarded by callQueueMutex_
+  // Shared with the drain, which may outlive the component by the rest of a
+  // pass when a callback destroys it.
+  std::shared_ptr<DeliveryQueue> CallToLuaQueue;
   std::unique_ptr<tasks::CancellationTokenSource> _notifyCancelTokenSource;
 
   std::unique_ptr<std::uint8_t[]> ReceiveCache;
@@ -176,7 +185,8 @@ class NetStreamClient : public ZuComponent, public INetStreamClient, public INet
     int id = 0;
     ByteArray data;
   };
-  std::deque<ReceivedFrame> receivedFrames_;  // guarded by callQueueMutex_
+  std::mutex receivedFramesMutex_;
+  std::deque<ReceivedFrame> receivedFrames_;  // guarded by receivedFramesMutex_
   // Payload buffers of delivered frames, reused for the next ones (main thread).
   std::vector<ByteArray> spareFrames_;
   std::size_t spareBytes_ = 0;

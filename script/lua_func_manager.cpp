@@ -1,7 +1,5 @@
 #include "script/lua_func_manager.h"
 
-#include <optional>
-
 namespace ZuFramework {
 
 void LuaFuncManager::Awake() {
@@ -26,49 +24,38 @@ bool LuaFuncManager::hasCustomListener(const std::string& name) const {
 }
 
 void LuaFuncManager::dispatchCustomEvent(std::string name, lua::Bytes payload) {
-  std::lock_guard lock(m_lockObject);
-  mByteEvents.emplace_back(std::move(name), std::move(payload));
+  mByteEvents.Post({std::move(name), std::move(payload)});
 }
 
 void LuaFuncManager::dispatchCustomEvent(std::string name, bool payload) {
-  std::lock_guard lock(m_lockObject);
-  mBoolEvents.emplace_back(std::move(name), payload);
+  mBoolEvents.Post({std::move(name), payload});
 }
 
 void LuaFuncManager::dispatchCustomEvent(std::string name, std::string payload) {
-  std::lock_guard lock(m_lockObject);
-  mStringEvents.emplace_back(std::move(name), std::move(payload));
+  mStringEvents.Post({std::move(name), std::move(payload)});
 }
 
 std::size_t LuaFuncManager::PendingCount() {
-  std::lock_guard lock(m_lockObject);
-  return mByteEvents.size() + mBoolEvents.size() + mStringEvents.size();
+  return mByteEvents.Size() + mBoolEvents.Size() + mStringEvents.Size();
 }
 
 void LuaFuncManager::ClearQueuesForTests() {
-  std::lock_guard lock(m_lockObject);
-  mByteEvents.clear();
-  mBoolEvents.clear();
-  mStringEvents.clear();
+  mByteEvents.Clear();
+  mBoolEvents.Clear();
+  mStringEvents.Clear();
 }
 
 template <class P>
-void LuaFuncManager::Drain(std::deque<std::pair<std::string, P>>& queue) {
-  for (;;) {
-    std::optional<std::pair<std::string, P>> event;
-    {
-      // The emptiness test and the removal under one hold; the listener runs
-      // after the lock is released, so it may post events itself.
-      std::lock_guard lock(m_lockObject);
-      if (queue.empty()) return;
-      event.emplace(std::move(queue.front()));
-      queue.pop_front();
-    }
-    auto it = luaFuncDic.find(event->first);
-    if (it == luaFuncDic.end() || !it->second || !it->second->IsAlive()) continue;
-    lua::LuaFunctionPtr listener = it->second;  // kept alive if the listener replaces itself
-    listener->Call(event->second);
-  }
+void LuaFuncManager::Drain(tasks::MainThreadQueue<std::pair<std::string, P>>& queue) {
+  // The listener runs outside the queue's lock, so it may post events itself.
+  queue.Drain(
+      [this](const std::pair<std::string, P>& event) {
+        auto it = luaFuncDic.find(event.first);
+        if (it == luaFuncDic.end() || !it->second || !it->second->IsAlive()) return;
+        lua::LuaFunctionPtr listener = it->second;  // kept alive if the listener replaces itself
+        listener->Call(event.second);
+      },
+      kDeliveryPasses);
 }
 
 void LuaFuncManager::Update() {

@@ -5,17 +5,19 @@
 //   LuaFuncManager::Instance()->addCustomListener("Firebase:initCompleted", fn);       // main thread
 //
 // Each frame (Update) delivers every waiting byte event, then every bool
-// event, then every text event, each queue in posting order. An event whose
-// name has no listener at delivery is dropped. A listener's Lua error is not
-// caught: it ends that frame's delivery (its event is consumed) and goes on
-// to the engine; the rest wait for the next frame. The queues are
+// event, then every text event, each queue in posting order. An event posted
+// during the delivery (by a listener, or by another thread) to a queue not
+// yet passed, or to the one being passed, is delivered in the same frame,
+// for up to kDeliveryPasses passes over that queue; past that it waits for the
+// next frame, so a listener that posts to itself cannot hold the frame. An
+// event whose name has no listener at delivery is dropped. A listener's Lua
+// error is not caught: it ends that frame's delivery (its event is consumed)
+// and goes on to the engine; the rest wait for the next frame. The queues are
 // process-wide and exist before any component, so early events wait for the
 // component's first frame.
 #pragma once
 
-#include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,11 +25,15 @@
 #include "core/zu_component.h"
 #include "lua/lua_ref.h"
 #include "lua/stack.h"
+#include "tasks/main_thread_queue.h"
 
 namespace ZuFramework {
 
 class LuaFuncManager : public ZuComponent {
  public:
+  // Passes over one queue in one frame's delivery (see above).
+  static constexpr int kDeliveryPasses = 16;
+
   static LuaFuncManager* Instance() { return s_instance; }
 
   void Awake() override;
@@ -56,16 +62,17 @@ class LuaFuncManager : public ZuComponent {
 
  private:
   template <class P>
-  void Drain(std::deque<std::pair<std::string, P>>& queue);
+  void Drain(tasks::MainThreadQueue<std::pair<std::string, P>>& queue);
 
   static inline LuaFuncManager* s_instance = nullptr;
 
   std::map<std::string, lua::LuaFunctionPtr, std::less<>> luaFuncDic;
 
-  static inline std::mutex m_lockObject;
-  static inline std::deque<std::pair<std::string, lua::Bytes>> mByteEvents;     // guarded by m_lockObject
-  static inline std::deque<std::pair<std::string, bool>> mBoolEvents;           // guarded by m_lockObject
-  static inline std::deque<std::pair<std::string, std::string>> mStringEvents;  // guarded by m_lockObject
+  // Each queue holds its own lock; without an error hook, a listener's error
+  // ends the delivery.
+  static inline tasks::MainThreadQueue<std::pair<std::string, lua::Bytes>> mByteEvents;
+  static inline tasks::MainThreadQueue<std::pair<std::string, bool>> mBoolEvents;
+  static inline tasks::MainThreadQueue<std::pair<std::string, std::string>> mStringEvents;
 };
 
 }  // namespace ZuFramework

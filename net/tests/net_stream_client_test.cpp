@@ -253,6 +253,30 @@ TEST_F(NetStreamClientTest, TheDrainGoesOnAfterACallbackError) {
   EXPECT_TRUE(log.capture->Any("[Error]"));
 }
 
+// A callback that causes a report (here its own Disconnect) sees it in the
+// same frame; a callback that destroys the component ends the drain there.
+TEST_F(NetStreamClientTest, WhatACallbackCausesIsDeliveredInTheSameFrame) {
+  net->Connect(ClientType::TCP, "127.0.0.1:7001");
+  last().Succeed();
+  net->onConnectStatusChangeDelegate = [this](int id, NetStreamStatus s) {
+    events.push_back("status " + std::to_string(id) + " " + NetStreamStatusName(s));
+    if (s == NetStreamStatus::Connected) net->Disconnect();
+  };
+  engine.Tick();
+  EXPECT_EQ(Take(), (Events{"status 1 Connecting", "status 1 Connected", "status 0 Idle"}));
+}
+
+TEST_F(NetStreamClientTest, ACallbackThatDestroysTheComponentEndsTheDeliveries) {
+  net->Connect(ClientType::TCP, "127.0.0.1:7001");
+  last().Succeed();
+  net->onConnectStatusChangeDelegate = [this](int id, NetStreamStatus s) {
+    events.push_back("status " + std::to_string(id) + " " + NetStreamStatusName(s));
+    if (s == NetStreamStatus::Connecting) engine::DestroyImmediate(net);
+  };
+  engine.RunFrames(2);
+  EXPECT_EQ(Take(), (Events{"status 1 Connecting"}));
+}
+
 TEST_F(NetStreamClientTest, NothingIsWrittenBeforeConnectedAndAConnectionStartsWithAnEmptyQueue) {
   net->Send(Bytes("before any transport"), false);
   EXPECT_EQ(log.capture->Count("[Warning]"), 1) << log.capture->All();

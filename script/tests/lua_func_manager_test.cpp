@@ -175,6 +175,26 @@ TEST_F(LuaFuncManagerTest, ListenerPostingAnEarlierQueueWaitsAndALaterQueueArriv
   EXPECT_EQ(Got(), (Lines{"bool=false"}));
 }
 
+// A listener that posts its own event again is served once per pass, up to
+// kDeliveryPasses in a frame; the frame then ends and the event waits.
+TEST_F(LuaFuncManagerTest, ListenerPostingToItsOwnQueueIsServedUpToThePassCapThenNextFrame) {
+  LuaFuncManager* m = AddManager();
+  state.DoString(R"(
+    AGAIN = function(p)
+      GOT[#GOT + 1] = p
+      ZuFramework.LuaFuncManager.dispatchCustomEvent("again", p)
+    end
+  )");
+  m->addCustomListener("again", state.GetFunction("AGAIN"));
+  LuaFuncManager::dispatchCustomEvent("again", std::string("x"));
+  const auto passes = static_cast<std::size_t>(LuaFuncManager::kDeliveryPasses);
+  engine.Tick();
+  EXPECT_EQ(Got().size(), passes);
+  EXPECT_EQ(LuaFuncManager::PendingCount(), 1u);
+  engine.Tick();
+  EXPECT_EQ(Got().size(), passes);
+}
+
 TEST_F(LuaFuncManagerTest, ScriptsRegisterAndPostThroughTheRegisteredClass) {
   LuaFuncManager* m = AddManager();
   (void)m;
