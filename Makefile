@@ -33,8 +33,12 @@ configure-san: deps
 build-san: configure-san
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
-# Every test twice: in the normal build, then under the sanitizers.
-test: build build-san
+# Every test twice: in the normal build, then under the sanitizers; both with
+# the main-thread checks compiled in (ZU_MAIN_THREAD_CHECKS: the sanitizer tree
+# has them by default, the normal tree keeps the setting for later builds).
+test: configure build-san
+	cmake -S . -B $(BUILD) -DZU_MAIN_THREAD_CHECKS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 

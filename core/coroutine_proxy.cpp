@@ -1,6 +1,7 @@
 #include "core/coroutine_proxy.h"
 
 #include "engine/game_object.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -14,15 +15,18 @@ CoroutineBehaviour* CoroutineProxy::Host() {
 }
 
 engine::RoutineHandle CoroutineProxy::Start(engine::Routine routine) {
+  ZU_DCHECK_MAIN_THREAD();
   return Host()->StartRoutine(std::move(routine));
 }
 
 void CoroutineProxy::Stop(const engine::RoutineHandle& routine) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!routine || !s_behaviour) return;  // nothing started on the current host
   s_behaviour->StopRoutine(routine);
 }
 
 void CoroutineProxy::StopAll() {
+  ZU_DCHECK_MAIN_THREAD();
   if (s_behaviour) s_behaviour->StopAllRoutines();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/console.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -36,6 +37,7 @@ std::string GameSettings::environmentName() const {
 }
 
 void GameSettings::SetEnvironmentName(std::string_view name) {
+  ZU_DCHECK_MAIN_THREAD();
   _environmentName = std::string(name);
   engine::Preferences::SetString(EnvironmentNamePrefsKey, name);
 }
@@ -75,6 +77,7 @@ std::string GameSettings::CurrentLanguage() {
 }
 
 void GameSettings::SetCurrentLanguage(std::string_view language) {
+  ZU_DCHECK_MAIN_THREAD();
   LocalizationSettings::SetCurrentLanguage(language);
   s_currentLanguageCode.clear();
   s_currentLanguageConfigName.clear();

@@ -3,6 +3,7 @@
 #include "core/supported_languages.h"
 #include "core/zu_logger.h"
 #include "engine/preferences.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -12,6 +13,7 @@ IZuLogger& LocalizationSettings::s_logger() {
 }
 
 std::string LocalizationSettings::CurrentLanguage() {
+  ZU_DCHECK_MAIN_THREAD();
   if (s_currentLanguage && !s_currentLanguage->empty()) return *s_currentLanguage;
   std::string legacy = engine::Preferences::GetString(s_legacyLanguageKey, "");
   if (!legacy.empty()) {
@@ -27,6 +29,7 @@ std::string LocalizationSettings::CurrentLanguage() {
 }
 
 void LocalizationSettings::SetCurrentLanguage(std::string_view language) {
+  ZU_DCHECK_MAIN_THREAD();
   if (language.empty()) {
     engine::Preferences::DeleteKey(s_currentLanguageKey);
     s_currentLanguage = SupportedLanguages::GetSystemLanguage();

@@ -10,6 +10,7 @@
 #include "lua/lua_state.h"
 #include "script/lua_function_helper.h"
 #include "tasks/frame_waits.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -91,6 +92,7 @@ void AssetPackageHelper::OnDestroy() {
 }
 
 void AssetPackageHelper::WaitOpr(std::shared_ptr<assetpkg::Operation> opr, lua::LuaFunctionPtr luaCallback) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!opr) throw std::invalid_argument("AssetPackageHelper.WaitOpr: no operation");
   StartRoutine(WaitOprRoutine(std::move(opr), std::move(luaCallback)));
 }
@@ -104,23 +106,27 @@ bool AssetPackageHelper::Contains(const std::string& path) {
 }
 
 void AssetPackageHelper::CheckUpdate(std::string url, std::string hash, lua::LuaFunctionPtr luaCallback) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(CheckUpdateRoutine(std::move(url), std::move(hash), std::move(luaCallback)));
 }
 
 void AssetPackageHelper::GetDownloadSizeWithDirectory(lua::LuaFunctionPtr luaCallback, std::string dir,
                                                       bool /*recursion*/) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(SizeRoutine(assetpkg::AssetPackage::GetDownloadSizeWithDirectory(dir), nullptr,
                            std::move(luaCallback)));
 }
 
 void AssetPackageHelper::GetDownloadSizeWithManifest(lua::LuaFunctionPtr luaCallback,
                                                      std::string manifestName) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(SizeRoutine(assetpkg::AssetPackage::GetDownloadSizeWithManifest(manifestName),
                            "[cs]getDownloadSizeWithManifest done", std::move(luaCallback)));
 }
 
 void AssetPackageHelper::GetDownloadSizeWithManifests(lua::LuaFunctionPtr luaCallback,
                                                       std::vector<std::string> manifestNames) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(SizeRoutine(assetpkg::AssetPackage::GetDownloadSizeWithManifests(manifestNames),
                            "[cs]getDownloadSizeWithManifests done", std::move(luaCallback)));
 }
@@ -128,6 +134,7 @@ void AssetPackageHelper::GetDownloadSizeWithManifests(lua::LuaFunctionPtr luaCal
 void AssetPackageHelper::DownloadAsync(std::shared_ptr<assetpkg::DownloadSizeOperation> downloadSize,
                                        lua::LuaFunctionPtr luaCallback,
                                        lua::LuaFunctionPtr luaUpdateCallback) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!downloadSize)
     throw std::invalid_argument("AssetPackageHelper.DownloadAsync: no download-size operation");
   StartRoutine(DownloadRoutine(assetpkg::AssetPackage::DownloadAsync(*downloadSize), std::move(luaCallback),

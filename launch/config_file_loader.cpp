@@ -16,6 +16,7 @@
 #include "engine/web_url.h"
 #include "launch/zu_const.h"
 #include "script/lua_function_helper.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -79,6 +80,7 @@ void ConfigFileLoader::Restart() {
 }
 
 engine::RoutineHandle ConfigFileLoader::Initialize() {
+  ZU_DCHECK_MAIN_THREAD();
   return StartRoutine(InitializeRoutine());
 }
 
@@ -103,6 +105,7 @@ engine::Routine ConfigFileLoader::InitializeRoutine() {
 
 void ConfigFileLoader::InitializeParams(std::string rootURL, std::string manifestFileName,
                                         std::vector<std::string> requiredConfigList, int requestTimeout) {
+  ZU_DCHECK_MAIN_THREAD();
   _rootURL = std::move(rootURL);
   _manifestFileName = std::move(manifestFileName);
   _requiredConfigList = std::move(requiredConfigList);
@@ -110,6 +113,7 @@ void ConfigFileLoader::InitializeParams(std::string rootURL, std::string manifes
 }
 
 void ConfigFileLoader::LoadManifest(LuaFunction onComplete) {
+  ZU_DCHECK_MAIN_THREAD();
   _configDict.clear();
   StartRoutine(LoadManifestRoutine(std::move(onComplete)));
 }
@@ -151,6 +155,7 @@ engine::Routine ConfigFileLoader::LoadManifestRoutine(LuaFunction onComplete) {
 void ConfigFileLoader::LoadConfigs(std::vector<std::string> requiredConfigList, bool isLoadLocal,
                                    LuaFunction onComplete, LuaFunction onLoadSingleConfigSuccess,
                                    bool deleteUnusedFiles) {
+  ZU_DCHECK_MAIN_THREAD();
   Dispose();
   _onComplete = std::move(onComplete);
   _onLoadSingleConfigSuccess = std::move(onLoadSingleConfigSuccess);
@@ -199,6 +204,7 @@ engine::Routine ConfigFileLoader::LocalBatch(std::vector<std::string> names, Lua
 }
 
 void ConfigFileLoader::LoadLocalConfig(std::string configKey, LuaFunction onComplete) {
+  ZU_DCHECK_MAIN_THREAD();
   const std::string key = configKey + ".bytes";
   const std::string fileName = GetOriginConfig(key);
   if (fileName.empty()) {
@@ -209,6 +215,7 @@ void ConfigFileLoader::LoadLocalConfig(std::string configKey, LuaFunction onComp
 }
 
 void ConfigFileLoader::UpdateConfig(std::string fileKey, std::string fileName, LuaFunction onComplete) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(DownloadFile(std::move(fileKey), std::move(fileName), std::move(onComplete)));
 }
 
@@ -261,6 +268,7 @@ engine::Routine ConfigFileLoader::DownloadLocalFile(std::string key, std::string
 }
 
 void ConfigFileLoader::Send(std::string url, LuaFunction onComplete, int timeout) {
+  ZU_DCHECK_MAIN_THREAD();
   StartRoutine(SendRoutine(std::move(url), std::move(onComplete), timeout));
 }
 

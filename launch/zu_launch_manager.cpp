@@ -40,6 +40,7 @@
 #include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
 #include "services/zu_help_sdk_component.h"
+#include "tasks/main_thread_check.h"
 #include "tween/tween.h"
 #include "ui/audio_player.h"
 #include "ui/font_manager.h"
@@ -204,6 +205,7 @@ engine::Routine ZuLaunchManager::InitZuAsset() {
 }
 
 void ZuLaunchManager::RestartGame() {
+  ZU_DCHECK_MAIN_THREAD();
   ZuLaunchManager* launch = s_instance;
   try {
     if (launch == nullptr) throw std::logic_error("RestartGame: the launch component does not exist");
@@ -227,6 +229,7 @@ engine::Routine ZuLaunchManager::RestartInCoroutine() {
 }
 
 void ZuLaunchManager::CallAtNextFrame(std::function<void()> callback) {
+  ZU_DCHECK_MAIN_THREAD();
   if (gameObject() == nullptr || !gameObject()->activeInHierarchy()) {
     s_logger().Error("CallAtNextFrame调用失败, 此时ZuLaunchManager未激活");
     return;
@@ -235,6 +238,7 @@ void ZuLaunchManager::CallAtNextFrame(std::function<void()> callback) {
 }
 
 engine::Routine ZuLaunchManager::CallAtEndOfFrame(std::function<void()> callback) {
+  ZU_DCHECK_MAIN_THREAD();
   co_await engine::WaitForEndOfFrame{};
   if (callback) callback();
 }

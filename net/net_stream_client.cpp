@@ -11,6 +11,7 @@
 #include "net/socket_client.h"
 #include "net/web_socket_client.h"
 #include "tasks/frame_waits.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -168,6 +169,7 @@ void NetStreamClient::OnDestroy() {
 // ---- Script operations
 
 void NetStreamClient::Connect(ClientType clientType, const std::string& endPoint) {
+  ZU_DCHECK_MAIN_THREAD();
   _clientType = clientType;
   _clientEndPoint = endPoint;
   LogFormat("Connect to ... {1} : {2}", {ClientTypeName(clientType), endPoint});
@@ -176,12 +178,14 @@ void NetStreamClient::Connect(ClientType clientType, const std::string& endPoint
 }
 
 void NetStreamClient::Reconnect() {
+  ZU_DCHECK_MAIN_THREAD();
   LogFormat("Reconnect", {});
   _DisconnectSilently();
   if (static_cast<int>(_clientType) != 0 && !_clientEndPoint.empty()) _Connect();
 }
 
 void NetStreamClient::Disconnect() {
+  ZU_DCHECK_MAIN_THREAD();
   LogFormat("Disconnect", {});
   _DisconnectSilently();
   _clientType = static_cast<ClientType>(0);
@@ -190,18 +194,21 @@ void NetStreamClient::Disconnect() {
 }
 
 void NetStreamClient::SetParameter(const std::string& paramName, bool paramValue) {
+  ZU_DCHECK_MAIN_THREAD();
   LogFormat("SetParameter {1} -> {2}", {paramName, paramValue});
   if (!_clientParams) _clientParams = std::make_shared<NetParams>();
   (*_clientParams)[paramName] = paramValue;
 }
 
 void NetStreamClient::SetParameter(const std::string& paramName, int paramValue) {
+  ZU_DCHECK_MAIN_THREAD();
   LogFormat("SetParameter {1} -> {2:D}", {paramName, static_cast<long long>(paramValue)});
   if (!_clientParams) _clientParams = std::make_shared<NetParams>();
   (*_clientParams)[paramName] = paramValue;
 }
 
 void NetStreamClient::Send(ByteArray data, bool isRaw, bool forceDisableEncrypt) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_client) {
     s_logger().Warn("[NetStreamClient][" + Prefix() +
                     "] Send without a connection: " + std::to_string(data.size()) + " bytes dropped");
@@ -303,6 +310,7 @@ void NetStreamClient::DeliverFrame() {
 // ---- Transport callbacks
 
 void NetStreamClient::OnConnectSuccess(INetStreamClientImpl* client) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_clientCancelTokenSource)
     _clientCancelTokenSource = std::make_unique<tasks::CancellationTokenSource>();
   {
@@ -315,6 +323,7 @@ void NetStreamClient::OnConnectSuccess(INetStreamClientImpl* client) {
 }
 
 void NetStreamClient::OnConnectError(INetStreamClientImpl* client, std::string_view reason) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!reason.empty()) LogFormat("Connect error: {1} ", {std::string(reason)});
   NotifyStatusChange(client, NetStreamStatus::ConnectError);
 }
@@ -362,6 +371,7 @@ bool NetStreamClient::CutFrames(INetStreamClientImpl* client, std::span<const st
 
 void NetStreamClient::OnReceive(INetStreamClientImpl* client, std::span<const std::uint8_t> buffer,
                                 int bufferStartIndex, int bufferLength) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckRange(buffer.size(), bufferStartIndex, bufferLength, "OnReceive");
   std::span<const std::uint8_t> incoming =
       buffer.subspan(static_cast<std::size_t>(bufferStartIndex), static_cast<std::size_t>(bufferLength));

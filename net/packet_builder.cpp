@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/aes_packet_crypto.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -37,6 +38,7 @@ PacketBuilder::PacketBuilder()
       decryptBuffer_(std::make_unique<std::array<std::uint8_t, kWorkBufferSize>>()) {}
 
 ByteArray PacketBuilder::Build(std::span<const std::uint8_t> buffer, int startIndex, int length) {
+  ZU_DCHECK_MAIN_THREAD();
   ByteArray frame;
   BuildTo(frame, buffer, startIndex, length);
   return frame;
@@ -78,6 +80,7 @@ long long PacketBuilder::TryParsePacketLength(std::span<const std::uint8_t> buff
 }
 
 ByteArray PacketBuilder::Parse(std::span<const std::uint8_t> buffer, int startIndex, int length) {
+  ZU_DCHECK_MAIN_THREAD();
   ByteArray payload;
   ParseTo(payload, buffer, startIndex, length);
   return payload;

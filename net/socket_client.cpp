@@ -11,6 +11,7 @@
 #include "net/utility_endpoint.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_loop.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -79,6 +80,7 @@ void SocketClient::PrepareDefaults(NetParams& params) {
 }
 
 void SocketClient::Connect(const std::string& endPoint) {
+  ZU_DCHECK_MAIN_THREAD();
   if (disconnected_) return;
   ConnectSequence(endPoint);  // runs until its first wait; the rest resumes on the main thread
 }
@@ -181,6 +183,7 @@ void SocketClient::ReadNext(Socket* socket, tasks::CancellationToken token) {
 }
 
 tasks::Task<void> SocketClient::Send(std::span<const std::uint8_t> buffer, int offset, int count) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckRange(buffer.size(), offset, count, "Send");
   if (!_tcpClient || !connected_ || disconnected_) return Completed();
   std::span<const std::uint8_t> rest =
@@ -213,6 +216,7 @@ tasks::Task<void> SocketClient::Send(std::span<const std::uint8_t> buffer, int o
 }
 
 void SocketClient::Disconnect() {
+  ZU_DCHECK_MAIN_THREAD();
   if (_listener != nullptr) _listener->LogFormat("[SocketClient] Disconnect", {});
   disconnected_ = true;
   _serverIP.clear();

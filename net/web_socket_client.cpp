@@ -13,6 +13,7 @@
 
 #include "net/net_io.h"
 #include "net/net_stream_setting.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -281,6 +282,7 @@ bool WebSocketClient::IsOpen() const {
 }
 
 void WebSocketClient::Connect(const std::string& destURI) {
+  ZU_DCHECK_MAIN_THREAD();
   _destURI = destURI;
   WebSocketAddress address = WebSocketAddress::Parse(destURI);
   std::shared_ptr<Session> session;
@@ -304,12 +306,14 @@ void WebSocketClient::Connect(const std::string& destURI) {
 }
 
 void WebSocketClient::Disconnect() {
+  ZU_DCHECK_MAIN_THREAD();
   _destURI.clear();
   if (_ws) _ws->Close();
   _listener = nullptr;
 }
 
 tasks::Task<void> WebSocketClient::Send(std::span<const std::uint8_t> buffer, int startIndex, int length) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckRange(buffer.size(), startIndex, length, "Send");
   if (!IsOpen()) return Completed();
   auto data = std::make_shared<ByteArray>(buffer.begin() + startIndex, buffer.begin() + startIndex + length);

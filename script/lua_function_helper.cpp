@@ -1,4 +1,5 @@
 #include "script/lua_function_helper.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -13,6 +14,7 @@ void LuaFunctionHelper::Caught(std::exception_ptr error, const std::exception& e
 }
 
 void LuaFunctionHelper::Dispose(const lua::LuaFunctionPtr& func) {
+  ZU_DCHECK_MAIN_THREAD();
   s_caughtException = nullptr;
   if (!func || func->IsCalling()) return;
   try {

@@ -19,6 +19,7 @@
 #include "core/zu_logger.h"
 #include "lua/lua_ref.h"
 #include "lua/stack.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -72,6 +73,7 @@ class LuaFunctionHelper {
  private:
   template <class F>
   static void Guard(const lua::LuaFunctionPtr& func, F&& call) {
+    ZU_DCHECK_MAIN_THREAD();
     s_caughtException = nullptr;
     if (!func || func->IsReleased()) return;
     try {

@@ -6,6 +6,7 @@
 #include "assetpkg/asset_package.h"
 #include "engine/asset_bundle.h"
 #include "script/asset_bundle_setting.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -37,6 +38,7 @@ std::shared_ptr<LuaLoader> LuaLoader::Create() {
 }
 
 std::optional<std::string> LuaLoader::ReadFile(std::string_view name) {
+  ZU_DCHECK_MAIN_THREAD();
   if (beZip()) return ReadFileByAssetPackage(name);
   auto path = FindFile(name);
   if (!path || path->empty()) return std::nullopt;
@@ -98,6 +100,7 @@ std::optional<std::string> LuaLoader::ReadZipFile(std::string_view name) {
 }
 
 void LuaLoader::AddSearchBundle(const std::string& name, std::shared_ptr<engine::AssetBundle> bundle) {
+  ZU_DCHECK_MAIN_THREAD();
   std::string key = name;
   auto settings = AssetBundleSetting::Instance();
   ReplaceAll(key, settings ? settings->luaBundlePrefix.value_or("") : std::string(), "");
@@ -105,6 +108,7 @@ void LuaLoader::AddSearchBundle(const std::string& name, std::shared_ptr<engine:
 }
 
 void LuaLoader::ClearSearchBundle() {
+  ZU_DCHECK_MAIN_THREAD();
   zipMap.clear();
 }
 

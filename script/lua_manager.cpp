@@ -14,6 +14,7 @@
 #include "luamods/pb/pb.h"
 #include "luamods/struct/lua_struct.h"
 #include "script/asset_bundle_setting.h"
+#include "tasks/main_thread_check.h"
 
 extern "C" {
 int luaopen_socket_core(lua_State* L);
@@ -138,6 +139,7 @@ void LuaManager::OpenLibs() {
 }
 
 void LuaManager::InitStart() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   if (AssetBundleSetting::SimulateAssetBundleInEditor()) {
     std::shared_ptr<LuaConfig> config = LuaConfig::Instance();
@@ -163,6 +165,7 @@ void LuaManager::StartMain() {
 }
 
 void LuaManager::RestartMain() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   s_logger().Event("*** Restart DoFile zu_main.lua");
   _lua->DoFile(kEntryScript);
@@ -193,17 +196,20 @@ void LuaManager::Restart() {
 }
 
 void LuaManager::RestartLua() {
+  ZU_DCHECK_MAIN_THREAD();
   lua::LuaFunctionPtr restart = GetFunction("restartGame");
   if (!restart || restart->IsReleased()) throw std::runtime_error("Lua function not found: restartGame");
   restart->Call();
 }
 
 lua::LuaFunctionPtr LuaManager::GetFunction(std::string_view name) const {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   return _lua->GetFunction(name);
 }
 
 void LuaManager::CallFunction(std::string_view name) const {
+  ZU_DCHECK_MAIN_THREAD();
   lua::LuaFunctionPtr func = GetFunction(name);
   if (!func || func->IsReleased()) return;
   func->Call();
@@ -211,11 +217,13 @@ void LuaManager::CallFunction(std::string_view name) const {
 }
 
 lua::LuaTablePtr LuaManager::NewTable() const {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   return _lua->NewTable();
 }
 
 void LuaManager::DoLuaRequire(std::string_view path) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   if (!requireFunc || requireFunc->IsReleased()) requireFunc = _lua->GetFunction("require");
   if (!requireFunc) throw std::runtime_error("Lua function not found: require");
@@ -223,11 +231,13 @@ void LuaManager::DoLuaRequire(std::string_view path) {
 }
 
 void LuaManager::DoFile(std::string_view name) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   _lua->DoFile(name);
 }
 
 std::optional<std::string> LuaManager::FindFile(std::string_view name) const {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_loader) throw std::logic_error("LuaManager: the script loader is closed");
   if (!engine::Application::isEditor() && name.empty()) return std::nullopt;
   std::string file(name);
@@ -238,21 +248,25 @@ std::optional<std::string> LuaManager::FindFile(std::string_view name) const {
 }
 
 void LuaManager::AddSearchBundle(const std::string& name, std::shared_ptr<engine::AssetBundle> bundle) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_loader) throw std::logic_error("LuaManager: the script loader is closed");
   _loader->AddSearchBundle(name, std::move(bundle));
 }
 
 void LuaManager::ClearSearchBundle() {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_loader) throw std::logic_error("LuaManager: the script loader is closed");
   _loader->ClearSearchBundle();
 }
 
 void LuaManager::LuaGC() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   _lua->Collect();
 }
 
 std::optional<std::string> LuaManager::TraceBack() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   if (!traceBackFunc || traceBackFunc->IsReleased()) traceBackFunc = _lua->GetFunction("debug.traceback");
   if (!traceBackFunc) throw std::runtime_error("Lua function not found: debug.traceback");
@@ -262,6 +276,7 @@ std::optional<std::string> LuaManager::TraceBack() {
 }
 
 void LuaManager::AttachProfiler() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckVm();
   if (_profiler && _profiler->IsAlive()) return;
   _profiler = _lua->Require(kProfilerModule);
@@ -271,6 +286,7 @@ void LuaManager::AttachProfiler() {
 }
 
 void LuaManager::DetachProfiler() {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_profiler || !_profiler->IsAlive()) return;
   lua::LuaTablePtr profiler = std::move(_profiler);
   profiler->CallMethod("stop");
@@ -279,6 +295,7 @@ void LuaManager::DetachProfiler() {
 }
 
 void LuaManager::Close() {
+  ZU_DCHECK_MAIN_THREAD();
   if (lua::LuaLooper* loop = _loop.Get()) engine::DestroyImmediate(loop);
   _loop = nullptr;
   requireFunc.reset();
@@ -290,6 +307,7 @@ void LuaManager::Close() {
 }
 
 void LuaManager::CloseFromScript() {
+  ZU_DCHECK_MAIN_THREAD();
   if (lua::LuaLooper* loop = _loop.Get()) engine::Destroy(loop);
   _loop = nullptr;
   requireFunc.reset();

@@ -14,6 +14,7 @@
 #include "engine/read_whole_file.h"
 #include "engine/web_request.h"
 #include "tasks/frame_waits.h"
+#include "tasks/main_thread_check.h"
 #include "tasks/task.h"
 
 namespace assetpkg {
@@ -515,6 +516,7 @@ void AssetPackage::SetMaxConcurrentDownloads(int count) {
 }
 
 std::shared_ptr<Operation> AssetPackage::InitializeVersions() {
+  ZU_DCHECK_MAIN_THREAD();
   auto op = std::make_shared<Operation>();
   op->Begin();
   PackageState& s = State();
@@ -587,6 +589,7 @@ void AssetPackage::AddManifestPathHook(PathHook hook) {
 }
 
 std::shared_ptr<UpdateCheckOperation> AssetPackage::CheckUpdate(std::string url, std::string expectedHash) {
+  ZU_DCHECK_MAIN_THREAD();
   auto op = std::make_shared<UpdateCheckOperation>();
   op->Begin();
   RunCheck(op, std::move(url), std::move(expectedHash));
@@ -594,6 +597,7 @@ std::shared_ptr<UpdateCheckOperation> AssetPackage::CheckUpdate(std::string url,
 }
 
 std::shared_ptr<DownloadSizeOperation> AssetPackage::GetDownloadSizeWithDirectory(std::string_view dir) {
+  ZU_DCHECK_MAIN_THREAD();
   std::string prefix(dir);
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   std::vector<DownloadItem> items;
@@ -607,11 +611,13 @@ std::shared_ptr<DownloadSizeOperation> AssetPackage::GetDownloadSizeWithDirector
 
 std::shared_ptr<DownloadSizeOperation> AssetPackage::GetDownloadSizeWithManifest(
     std::string_view manifestName) {
+  ZU_DCHECK_MAIN_THREAD();
   return GetDownloadSizeWithManifests({std::string(manifestName)});
 }
 
 std::shared_ptr<DownloadSizeOperation> AssetPackage::GetDownloadSizeWithManifests(
     const std::vector<std::string>& names) {
+  ZU_DCHECK_MAIN_THREAD();
   std::vector<DownloadItem> items;
   std::set<std::string> seen;
   for (const auto& name : names) {
@@ -625,6 +631,7 @@ std::shared_ptr<DownloadSizeOperation> AssetPackage::GetDownloadSizeWithManifest
 }
 
 std::shared_ptr<DownloadOperation> AssetPackage::DownloadAsync(const DownloadSizeOperation& size) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!size.succeeded()) {
     auto op = std::make_shared<DownloadOperation>();
     op->Begin();
@@ -648,6 +655,7 @@ std::shared_ptr<DownloadOperation> AssetPackage::DownloadItems(std::vector<Downl
 }
 
 std::shared_ptr<ClearOperation> AssetPackage::ClearDownloadedFiles(const std::vector<std::string>& keep) {
+  ZU_DCHECK_MAIN_THREAD();
   auto op = std::make_shared<ClearOperation>();
   op->Begin();
   std::set<std::string, std::less<>> kept;
@@ -704,6 +712,7 @@ std::optional<fs::path> AssetPackage::LocateAsset(std::string_view assetPath) {
 }
 
 std::shared_ptr<TextAsset> AssetPackage::LoadText(std::string_view path) {
+  ZU_DCHECK_MAIN_THREAD();
   std::string actual = GetActualPath(path);
   auto file = LocateAsset(actual);
   if (!file) return nullptr;
@@ -713,6 +722,7 @@ std::shared_ptr<TextAsset> AssetPackage::LoadText(std::string_view path) {
 }
 
 std::shared_ptr<LoadOperation> AssetPackage::LoadTextAsync(std::string path) {
+  ZU_DCHECK_MAIN_THREAD();
   auto op = std::make_shared<LoadOperation>();
   op->Begin();
   engine::Engine::Post([op, path = std::move(path)]() mutable { RunLoad(op, std::move(path)); });

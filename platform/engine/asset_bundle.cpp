@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_request.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 namespace {
@@ -139,6 +140,7 @@ Hash128 AssetBundleManifest::GetAssetBundleHash(std::string_view bundle) const {
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std::string name,
                                                          std::string* error) {
+  ZU_DCHECK_MAIN_THREAD();
   auto fail = [&](const std::string& why) -> std::shared_ptr<AssetBundle> {
     if (error != nullptr) *error = "bundle " + name + ": " + why;
     return nullptr;
@@ -185,6 +187,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file,
                                                        std::string* error) {
+  ZU_DCHECK_MAIN_THREAD();
   auto bytes = ReadWholeFile(file);
   if (!bytes) {
     if (error != nullptr) *error = "cannot read bundle file " + file.string();
@@ -194,6 +197,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromWebRequest(const WebRequest& request, std::string* error) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!request.isDone() || !request.error().empty()) {
     if (error != nullptr) *error = request.isDone() ? request.error() : "the request has not finished";
     return nullptr;
@@ -211,6 +215,7 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 }
 
 AssetHandle AssetBundle::LoadAsset(std::string_view assetName, AssetType type) {
+  ZU_DCHECK_MAIN_THREAD();
   if (unloaded_) return {};
   auto it = _items.find(assetName);
   if (it == _items.end() || it->second.type != type) return {};
@@ -221,6 +226,7 @@ AssetHandle AssetBundle::LoadAsset(std::string_view assetName, AssetType type) {
 }
 
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string assetName, AssetType type) {
+  ZU_DCHECK_MAIN_THREAD();
   auto request = std::make_shared<AssetBundleRequest>();
   // Done when the next frame begins (the main-thread queue is drained first
   // thing in a frame), on either clock.
@@ -232,6 +238,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string asse
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  ZU_DCHECK_MAIN_THREAD();
   unloaded_ = true;
   _data.clear();
   _data.shrink_to_fit();

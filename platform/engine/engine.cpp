@@ -17,6 +17,7 @@
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
 #include "tasks/thread_pool.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 
@@ -156,6 +157,7 @@ bool Engine::HasScene(std::string_view name) const {
 }
 
 void Engine::Boot(std::string_view firstScene) {
+  ZU_DCHECK_MAIN_THREAD();
   if (booted_) throw std::logic_error("Engine::Boot runs once");
   booted_ = true;
   RunHooks(LoadTiming::Earliest);
@@ -166,6 +168,7 @@ void Engine::Boot(std::string_view firstScene) {
 }
 
 void Engine::LoadScene(std::string_view name) {
+  ZU_DCHECK_MAIN_THREAD();
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
   if (it == scenes_.end()) throw std::invalid_argument("no scene named \"" + std::string(name) + "\"");
   auto builder = it->second;
@@ -218,6 +221,7 @@ void Engine::RunFrameSteps(FrameStepPoint point) {
 // ---- Frame loop
 
 void Engine::Tick() {
+  ZU_DCHECK_MAIN_THREAD();
   if (options_.virtualClock) {
     Tick(1.0 / options_.fps);
   } else {
@@ -226,6 +230,7 @@ void Engine::Tick() {
 }
 
 void Engine::Tick(double dt) {
+  ZU_DCHECK_MAIN_THREAD();
   if (hasQuit_) return;
   if (inFrame_) throw std::logic_error("Engine::Tick called from inside a frame");
   if (!options_.virtualClock) {
@@ -329,6 +334,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunFrames(std::int64_t n, double dt) {
+  ZU_DCHECK_MAIN_THREAD();
   double step = dt > 0 ? dt : 1.0 / options_.fps;
   for (std::int64_t i = 0; i < n && !hasQuit_; ++i) {
     if (!options_.virtualClock) {
@@ -341,6 +347,7 @@ void Engine::RunFrames(std::int64_t n, double dt) {
 }
 
 void Engine::RunFor(double seconds) {
+  ZU_DCHECK_MAIN_THREAD();
   double step = 1.0 / options_.fps;
   double target = unscaledTime_ + seconds;
   while (!hasQuit_ && unscaledTime_ < target - kTimeEpsilon) {
@@ -370,6 +377,7 @@ bool Engine::SettleUntil(const std::function<bool()>& condition, double realTime
 
 bool Engine::TickWhileWaiting(const std::function<bool()>& done, double realTimeCapSeconds, bool advance,
                               bool tickFirst) {
+  ZU_DCHECK_MAIN_THREAD();
   const double step = 1.0 / options_.fps;
   const double start = WallSeconds();
   double last = start;
@@ -479,6 +487,7 @@ void Engine::Post(std::function<void()> action) {
 // ---- Objects
 
 GameObject* Engine::CreateGameObject(std::string name) {
+  ZU_DCHECK_MAIN_THREAD();
   return AdoptObject(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
 }
 
@@ -526,6 +535,7 @@ void Engine::QueueStart(Component* component) {
 }
 
 void Engine::RequestDestroy(Object* object) {
+  ZU_DCHECK_MAIN_THREAD();
   if (object->destroyPending_ || object->dying_) return;
   object->destroyPending_ = true;
   destroyQueue_.emplace_back(object);
@@ -542,6 +552,7 @@ void Engine::ProcessDeferredDestroys() {
 }
 
 void Engine::DestroyNow(Object* object) {
+  ZU_DCHECK_MAIN_THREAD();
   if (object == nullptr || object->IsDestroyed() || object->dying_) return;
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     DestroyGameObjectNow(go);

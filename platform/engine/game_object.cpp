@@ -10,6 +10,7 @@
 #include "engine/guarded_call.h"
 #include "engine/serialization_callback.h"
 #include "engine/tree_builder.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ GameObject::GameObject(std::string name) : Object(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name) {
+  ZU_DCHECK_MAIN_THREAD();
   return RequireEngine("GameObject::Create").CreateGameObject(std::move(name));
 }
 
@@ -47,6 +49,7 @@ std::vector<Component*> GameObject::components() const {
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
+  ZU_DCHECK_MAIN_THREAD();
   Engine& engine = RequireEngine("AddComponent");
   if (!component) throw std::invalid_argument("AddComponent: no component");
   if (IsDestroyed() || dying_) throw std::logic_error("AddComponent on a destroyed scene object");
@@ -87,6 +90,7 @@ void GameObject::Disable(Component* c) {
 }
 
 void GameObject::SetActive(bool active) {
+  ZU_DCHECK_MAIN_THREAD();
   if (activeSelf_ == active || IsDestroyed()) return;
   activeSelf_ = active;
   RefreshActive();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/engine.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,7 @@ void MarkDestroyed(Object& object) {
 }
 
 void Destroy(Object* object) {
+  ZU_DCHECK_MAIN_THREAD();
   if (object == nullptr || object->IsDestroyed()) return;
   Engine* engine = Engine::Current();
   if (engine == nullptr) return;
@@ -33,6 +35,7 @@ void Destroy(Object* object) {
 }
 
 void DestroyImmediate(Object* object) {
+  ZU_DCHECK_MAIN_THREAD();
   if (object == nullptr || object->IsDestroyed()) return;
   Engine* engine = Engine::Current();
   if (engine == nullptr) return;

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/read_whole_file.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 
@@ -260,14 +261,17 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
+  ZU_DCHECK_MAIN_THREAD();
   Write(key, static_cast<std::int32_t>(value));
 }
 
 void Preferences::SetFloat(std::string_view key, float value) {
+  ZU_DCHECK_MAIN_THREAD();
   Write(key, value);
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
+  ZU_DCHECK_MAIN_THREAD();
   Write(key, std::string(value));
 }
 
@@ -279,6 +283,7 @@ bool Preferences::HasKey(std::string_view key) {
 }
 
 void Preferences::DeleteKey(std::string_view key) {
+  ZU_DCHECK_MAIN_THREAD();
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   Bind(s);
@@ -289,6 +294,7 @@ void Preferences::DeleteKey(std::string_view key) {
 }
 
 void Preferences::DeleteAll() {
+  ZU_DCHECK_MAIN_THREAD();
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   Bind(s);
@@ -298,6 +304,7 @@ void Preferences::DeleteAll() {
 }
 
 bool Preferences::Save() {
+  ZU_DCHECK_MAIN_THREAD();
   Store& s = TheStore();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   Bind(s);

@@ -39,6 +39,7 @@
 #include "lua/function_traits.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
+#include "tasks/main_thread_check.h"
 
 namespace lua {
 
@@ -377,6 +378,7 @@ class ClassBuilder {
 // ("ZuLua.now"); C++ exceptions become Lua errors as for class members.
 template <class F>
 void RegisterFunction(LuaState& state, std::string_view path, F f) {
+  ZU_DCHECK_MAIN_THREAD();
   detail::PushBound(state.L(), detail::Bound<F, DefaultArgs<>, detail::Kind::Static>{std::move(f), {}});
   state.SetGlobalFromTop(path);
 }

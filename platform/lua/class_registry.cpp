@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lua/class_builder.h"
+#include "tasks/main_thread_check.h"
 
 namespace lua::detail {
 
@@ -194,6 +195,7 @@ void ThrowBadSelf(lua_State* L, int typeId) {
 
 ClassInfo& EnsureClass(LuaState& state, int typeId, const std::type_info& hostType, std::string_view path,
                        bool engineObject) {
+  ZU_DCHECK_MAIN_THREAD();
   StateCore& core = *state.core();
   lua_State* L = state.L();
   if (L == nullptr) throw std::logic_error("the Lua state is disposed");
@@ -257,6 +259,7 @@ void SetBase(LuaState& state, ClassInfo& cls, ClassInfo& base, void* (*toBase)(v
 }
 
 void SetMetamethod(LuaState& state, ClassInfo& cls, const char* name) {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = state.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);
   lua_insert(L, -2);
@@ -266,6 +269,7 @@ void SetMetamethod(LuaState& state, ClassInfo& cls, const char* name) {
 
 void AddMember(LuaState& state, ClassInfo& cls, std::string_view name, int where,
                bool (*matches)(lua_State*)) {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = state.L();
   int fn = lua_gettop(L);
   std::string key(name);

@@ -5,6 +5,7 @@
 
 #include "lua/stack.h"
 #include "tasks/main_loop.h"
+#include "tasks/main_thread_check.h"
 
 namespace lua {
 
@@ -35,6 +36,7 @@ void LuaRef::Release() {
 }
 
 void LuaRef::Push(lua_State* L) const {
+  ZU_DCHECK_MAIN_THREAD();
   if (IsAlive()) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   } else {
@@ -43,6 +45,7 @@ void LuaRef::Push(lua_State* L) const {
 }
 
 bool LuaRef::RefersTo(const LuaRef& other) const {
+  ZU_DCHECK_MAIN_THREAD();
   if (!IsAlive() || !other.IsAlive() || core_ != other.core_) return false;
   lua_State* L = core_->L;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
@@ -53,6 +56,7 @@ bool LuaRef::RefersTo(const LuaRef& other) const {
 }
 
 int LuaRef::BeginCall(lua_State* L) const {
+  ZU_DCHECK_MAIN_THREAD();
   if (!IsAlive()) {
     throw std::logic_error(core_->L == nullptr ? "the Lua state is disposed"
                                                : "the Lua reference is released");
@@ -63,6 +67,7 @@ int LuaRef::BeginCall(lua_State* L) const {
 }
 
 int LuaRef::BeginFunctionCall(lua_State* L) const {
+  ZU_DCHECK_MAIN_THREAD();
   if (!IsAlive()) {
     throw std::logic_error(core_->L == nullptr ? "the Lua state is disposed"
                                                : "the Lua reference is released");
@@ -77,6 +82,7 @@ LuaResults::LuaResults(std::vector<int> types, std::shared_ptr<LuaTable> values)
     : types_(std::move(types)), values_(std::move(values)) {}
 
 void LuaTable::PushField(lua_State* L, std::string_view key) const {
+  ZU_DCHECK_MAIN_THREAD();
   int t = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core_->protectedGetRef);
   lua_pushvalue(L, t);
@@ -85,6 +91,7 @@ void LuaTable::PushField(lua_State* L, std::string_view key) const {
 }
 
 void LuaTable::PushIndex(lua_State* L, lua_Integer index) const {
+  ZU_DCHECK_MAIN_THREAD();
   int t = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core_->protectedGetRef);
   lua_pushvalue(L, t);
@@ -93,6 +100,7 @@ void LuaTable::PushIndex(lua_State* L, lua_Integer index) const {
 }
 
 void LuaTable::SetTop(lua_State* L, int keyIdx) const {
+  ZU_DCHECK_MAIN_THREAD();
   int value = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core_->protectedSetRef);
   lua_pushvalue(L, keyIdx - 1);
@@ -102,6 +110,7 @@ void LuaTable::SetTop(lua_State* L, int keyIdx) const {
 }
 
 int LuaTable::TypeOf(std::string_view key) const {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = core_->L;
   detail::TopGuard guard{L, BeginCall(L)};
   PushField(L, key);
@@ -109,6 +118,7 @@ int LuaTable::TypeOf(std::string_view key) const {
 }
 
 std::size_t LuaTable::Length() const {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = core_->L;
   detail::TopGuard guard{L, BeginCall(L)};
   return lua_objlen(L, -1);

@@ -9,6 +9,7 @@
 #include "lua/interrupt.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
+#include "tasks/main_thread_check.h"
 
 namespace lua {
 
@@ -135,6 +136,7 @@ int WalkPath(lua_State* L) {
 }  // namespace
 
 LuaState::LuaState() : core_(std::make_shared<detail::StateCore>()) {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = luaL_newstate();
   if (L == nullptr) throw std::runtime_error("cannot create a Lua state");
   core_->L = L;
@@ -182,12 +184,14 @@ void LuaState::CheckOpen() const {
 }
 
 void LuaState::Start() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   DoFile(kBaseScript);
   started_ = true;
 }
 
 void LuaState::Dispose() {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = core_->L;
   if (L == nullptr) return;
   core_->closing = true;
@@ -200,11 +204,13 @@ void LuaState::Dispose() {
 }
 
 void LuaState::Collect() {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_gc(core_->L, LUA_GCCOLLECT, 0);
 }
 
 void LuaState::DoFile(std::string_view name) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   std::optional<std::string> bytes = FileSource::Current()->ReadFile(name);
@@ -219,6 +225,7 @@ void LuaState::DoFile(std::string_view name) {
 }
 
 void LuaState::DoString(std::string_view chunk, std::string_view chunkName) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   std::string name(chunkName);
@@ -229,6 +236,7 @@ void LuaState::DoString(std::string_view chunk, std::string_view chunkName) {
 }
 
 LuaTablePtr LuaState::Require(std::string_view module) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   detail::TopGuard guard{L, lua_gettop(L)};
@@ -240,6 +248,7 @@ LuaTablePtr LuaState::Require(std::string_view module) {
 }
 
 void LuaState::SetGlobalFromTop(std::string_view path) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   int value = lua_gettop(L);
@@ -268,12 +277,14 @@ void LuaState::SetGlobalFromTop(std::string_view path) {
 }
 
 void LuaState::RegisterGlobal(std::string_view path, lua_CFunction function) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_pushcfunction(core_->L, function);
   SetGlobalFromTop(path);
 }
 
 void LuaState::RegisterPreload(std::string_view name, lua_CFunction opener) {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   lua_getglobal(L, "package");
@@ -284,6 +295,7 @@ void LuaState::RegisterPreload(std::string_view name, lua_CFunction opener) {
 }
 
 void LuaState::PushGlobal(std::string_view path) const {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_State* L = core_->L;
   lua_pushcfunction(L, &WalkPath);
@@ -292,6 +304,7 @@ void LuaState::PushGlobal(std::string_view path) const {
 }
 
 LuaFunctionPtr LuaState::GetFunction(std::string_view path) const {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = core_->L;
   if (L == nullptr) throw std::logic_error("the Lua state is disposed");
   detail::TopGuard guard{L, lua_gettop(L)};
@@ -304,6 +317,7 @@ LuaFunctionPtr LuaState::GetFunction(std::string_view path) const {
 }
 
 LuaTablePtr LuaState::GetTable(std::string_view path) const {
+  ZU_DCHECK_MAIN_THREAD();
   lua_State* L = core_->L;
   if (L == nullptr) throw std::logic_error("the Lua state is disposed");
   detail::TopGuard guard{L, lua_gettop(L)};
@@ -316,6 +330,7 @@ LuaTablePtr LuaState::GetTable(std::string_view path) const {
 }
 
 LuaTablePtr LuaState::NewTable(int arraySize, int hashSize) const {
+  ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
   lua_createtable(core_->L, arraySize, hashSize);
   return std::make_shared<LuaTable>(core_, core_->L);

@@ -87,6 +87,10 @@ void MainLoop::BindToCurrentThread() {
   impl_->mainThread.store(std::this_thread::get_id());
 }
 
+bool MainLoop::HasMainThread() const {
+  return impl_->mainThread.load() != std::thread::id();
+}
+
 bool MainLoop::IsMainThread() const {
   std::thread::id bound = impl_->mainThread.load();
   return bound != std::thread::id() && bound == std::this_thread::get_id();

@@ -69,6 +69,8 @@ class MainLoop {
   // thread counts as the main thread.
   void BindToCurrentThread();
   bool IsMainThread() const;
+  // Whether some thread has been bound (any thread may ask).
+  bool HasMainThread() const;
 
   // Any thread. The action runs on the main thread at the next DrainPosted.
   // An exception escaping it goes to the unobserved-failure handler and the

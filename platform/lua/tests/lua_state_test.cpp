@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/console.h"
+#include "engine/engine.h"
 #include "lua_test_support.h"
+#include "tasks/main_thread_check.h"
 
 namespace {
 
@@ -29,6 +33,22 @@ TEST(LuaStateTest, ClassesRegisterBeforeTheBaseScriptRuns) {
   EXPECT_TRUE(state.started());
   state.DoString(
       "assert(ZuFramework.Probe.Answer() == 42); assert(UpdateBeat and LateUpdateBeat and FixedUpdateBeat)");
+}
+
+// The state belongs to the thread that ticks the engine; a call from a worker
+// stops the process in a build with the main-thread checks.
+TEST(LuaStateTest, ACallFromAWorkerFiresTheMainThreadCheck) {
+  if (!tasks::kMainThreadChecks) GTEST_SKIP() << "built without ZU_MAIN_THREAD_CHECKS";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScriptFolder scripts;
+  engine::Engine engine;  // binds this thread as the main thread
+  lua::LuaState state;
+  state.DoString("x = 1");
+  auto fromWorker = [&state] {
+    std::thread worker([&state] { state.DoString("x = 2"); });
+    worker.join();
+  };
+  EXPECT_DEATH(fromWorker(), "main-thread check failed: DoString called on thread");
 }
 
 TEST(LuaStateTest, RequireReadsThroughTheFileSource) {
