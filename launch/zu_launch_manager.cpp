@@ -80,17 +80,11 @@ class RestartTurn {
 };
 
 // The Lua global "RestartGame": no arguments, no results. A failure to start
-// the restart reaches the calling script as a Lua error.
+// the restart reaches the calling script as a Lua error (the binding converts
+// the exception).
 int RestartGameFromLua(lua_State* L) {
   if (lua_gettop(L) != 0) return luaL_error(L, "invalid arguments to method: RestartGame");
-  std::string error;
-  try {
-    ZuLaunchManager::RestartGame();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  // Raised outside the handler: a Lua error unwinds through this frame.
-  if (!error.empty()) return luaL_error(L, "%s", error.c_str());
+  ZuLaunchManager::RestartGame();
   return 0;
 }
 

@@ -39,35 +39,36 @@ void CallOpener(lua_State* L, lua_CFunction opener, const char* name, int result
   }
 }
 
-// __zu_readLuaString(name) -> the file's bytes as one string.
+// The bytes of the script file named by the argument at index 1.
+std::string ReadScriptFile(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
+    throw std::invalid_argument(
+        std::string("bad argument #1 to '__zu_readLuaString' (string expected, got ") + luaL_typename(L, 1) +
+        ")");
+  }
+  std::size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  std::string name(text, length);
+  LuaManager* manager = LuaManager::Instance();
+  if (manager == nullptr || manager->loader() == nullptr)
+    throw std::logic_error("__zu_readLuaString: no Lua host is running");
+  std::optional<std::string> bytes = manager->loader()->ReadFile(name);
+  if (!bytes) throw std::runtime_error("__zu_readLuaString: cannot read file '" + name + "'");
+  return std::move(*bytes);
+}
+
+// __zu_readLuaString(name) -> the file's bytes as one string. A failure is
+// logged here; the binding raises it in the script.
 int ReadLuaString(lua_State* L) {
   if (lua_gettop(L) != 1) return luaL_error(L, "invalid arguments to method: __zu_readLuaString");
-  bool failed = false;
-  {
-    std::string failure;
-    try {
-      if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
-        throw std::invalid_argument(
-            std::string("bad argument #1 to '__zu_readLuaString' (string expected, got ") +
-            luaL_typename(L, 1) + ")");
-      }
-      std::size_t length = 0;
-      const char* text = lua_tolstring(L, 1, &length);
-      std::string name(text, length);
-      LuaManager* manager = LuaManager::Instance();
-      if (manager == nullptr || manager->loader() == nullptr)
-        throw std::logic_error("__zu_readLuaString: no Lua host is running");
-      std::optional<std::string> bytes = manager->loader()->ReadFile(name);
-      if (!bytes) throw std::runtime_error("__zu_readLuaString: cannot read file '" + name + "'");
-      lua_pushlstring(L, bytes->data(), bytes->size());
-    } catch (const std::exception& e) {
-      LuaManager::s_logger().Error(e);
-      failure = e.what();
-      failed = true;
-    }
-    if (failed) lua_pushlstring(L, failure.data(), failure.size());
+  std::string bytes;
+  try {
+    bytes = ReadScriptFile(L);
+  } catch (const std::exception& e) {
+    LuaManager::s_logger().Error(e);
+    throw;
   }
-  if (failed) return lua_error(L);  // raised once every host object above is gone
+  lua_pushlstring(L, bytes.data(), bytes.size());
   return 1;
 }
 

@@ -78,9 +78,9 @@ void PushObject(lua_State* L, void* object, int typeId, const void* identity,
       object = runtime.object;
     }
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, core->objectCacheRef);
-  lua_pushlightuserdata(L, const_cast<void*>(identity));
-  lua_rawget(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, core->objectCacheRef);  // Stack: ..., cache
+  lua_pushlightuserdata(L, const_cast<void*>(identity));    // Stack: ..., cache, identity
+  lua_rawget(L, -2);                                        // Stack: ..., cache, cached (or nil)
   Box* cached = ToBox(L, -1);
   // Another object of an unrelated class at the same address (a member
   // subobject, say) gets a userdata of its own.
@@ -90,26 +90,26 @@ void PushObject(lua_State* L, void* object, int typeId, const void* identity,
       // Seen before as a base class: it now shows its more derived class.
       box->cls = cls;
       box->object = object;
-      lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);
-      lua_setmetatable(L, -2);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);  // Stack: ..., cache, cached, mt
+      lua_setmetatable(L, -2);                               // Stack: ..., cache, cached
     }
     if (!box->owner && owner) box->owner = std::move(owner);
-    lua_remove(L, -2);
+    lua_remove(L, -2);  // Stack: ..., cached
     return;
   }
-  lua_pop(L, 1);
-  void* memory = lua_newuserdata(L, sizeof(Box));
+  lua_pop(L, 1);                                   // Stack: ..., cache
+  void* memory = lua_newuserdata(L, sizeof(Box));  // Stack: ..., cache, box
   auto* box = new (memory) Box();
   box->object = object;
   box->cls = cls;
   box->alive = alive;
   box->owner = std::move(owner);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);
-  lua_setmetatable(L, -2);
-  lua_pushlightuserdata(L, const_cast<void*>(identity));
-  lua_pushvalue(L, -2);
-  lua_rawset(L, -4);
-  lua_remove(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatableRef);   // Stack: ..., cache, box, mt
+  lua_setmetatable(L, -2);                                // Stack: ..., cache, box
+  lua_pushlightuserdata(L, const_cast<void*>(identity));  // Stack: ..., cache, box, identity
+  lua_pushvalue(L, -2);                                   // Stack: ..., cache, box, identity, box
+  lua_rawset(L, -4);                                      // Stack: ..., cache, box
+  lua_remove(L, -2);                                      // Stack: ..., box
 }
 
 void RaiseError(lua_State* L, const std::string& message) {

@@ -50,8 +50,9 @@ struct ClassInfo {
   int settersRef = LUA_NOREF;
   int staticGettersRef = LUA_NOREF;
   int staticSettersRef = LUA_NOREF;
-  // Overload sets by member name; a name with one form has none.
+  // Overload sets of methods by member name, and of the constructors.
   std::map<std::string, int> overloadSetRefs;
+  int constructorSetRef = LUA_NOREF;
 };
 
 // The userdata of a host object. One per object and state; `identity` keys

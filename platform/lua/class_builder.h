@@ -216,10 +216,19 @@ void PushBound(lua_State* L, Stored stored) {
 ClassInfo& EnsureClass(LuaState& state, int typeId, const std::type_info& hostType, std::string_view path,
                        bool engineObject);
 void SetBase(LuaState& state, ClassInfo& cls, ClassInfo& base, void* (*toBase)(void*));
-// Adds the closure on top of the stack (popped) as a form of member `name`:
-// where: 0 class table (methods), 1 getters, 2 setters, 3 static getters,
-// 4 static setters, 5 constructors.
-void AddMember(LuaState& state, ClassInfo& cls, std::string_view name, int where,
+// Where a registered closure goes.
+enum class MemberSlot {
+  Method,        // the class table: obj:Name(...) and Class.Name(...)
+  Getter,        // instance property read
+  Setter,        // instance property write
+  StaticGetter,  // Class.Name read
+  StaticSetter,  // Class.Name write
+  Constructor,   // Class(...), the __call of the class table's metatable
+};
+// Adds the closure on top of the stack (popped) as a form of member `name` in
+// `slot`. Methods and constructors registered more than once become overload
+// sets; accessors are replaced.
+void AddMember(LuaState& state, ClassInfo& cls, std::string_view name, MemberSlot slot,
                bool (*matches)(lua_State*));
 void SetMetamethod(LuaState& state, ClassInfo& cls, const char* name);  // closure on top, popped
 
@@ -283,7 +292,7 @@ class ClassBuilder {
     static_assert(!detail::kIsEngineObject<T>, "engine objects are made by their scene, not by scripts");
     using Stored =
         detail::Bound<decltype(&detail::Construct<T, A...>::Make), DefaultArgs<>, detail::Kind::Constructor>;
-    return Add("__call", 5, Stored{&detail::Construct<T, A...>::Make, {}});
+    return Add("__call", detail::MemberSlot::Constructor, Stored{&detail::Construct<T, A...>::Make, {}});
   }
 
   // A member function, or a free function / lambda whose first parameter is
@@ -292,55 +301,61 @@ class ClassBuilder {
   template <class F, class Defs = DefaultArgs<>>
   ClassBuilder& Method(std::string_view name, F f, Defs defs = {}) {
     if constexpr (std::is_member_function_pointer_v<F>) {
-      return Add(name, 0, detail::Bound<F, Defs, detail::Kind::Member>{f, std::move(defs)});
+      return Add(name, detail::MemberSlot::Method,
+                 detail::Bound<F, Defs, detail::Kind::Member>{f, std::move(defs)});
     } else {
-      return Add(name, 0, detail::Bound<F, Defs, detail::Kind::Extension>{std::move(f), std::move(defs)});
+      return Add(name, detail::MemberSlot::Method,
+                 detail::Bound<F, Defs, detail::Kind::Extension>{std::move(f), std::move(defs)});
     }
   }
 
   template <class F, class Defs = DefaultArgs<>>
   ClassBuilder& StaticMethod(std::string_view name, F f, Defs defs = {}) {
-    return Add(name, 0, detail::Bound<F, Defs, detail::Kind::Static>{std::move(f), std::move(defs)});
+    return Add(name, detail::MemberSlot::Method,
+               detail::Bound<F, Defs, detail::Kind::Static>{std::move(f), std::move(defs)});
   }
 
   // Read-only property: getter is a const member function or a function of T&.
   template <class G>
   ClassBuilder& Property(std::string_view name, G getter) {
-    return Add(name, 1, Accessor(std::move(getter)));
+    return Add(name, detail::MemberSlot::Getter, Accessor(std::move(getter)));
   }
   template <class G, class S>
   ClassBuilder& Property(std::string_view name, G getter, S setter) {
-    Add(name, 1, Accessor(std::move(getter)));
-    return Add(name, 2, Accessor(std::move(setter)));
+    Add(name, detail::MemberSlot::Getter, Accessor(std::move(getter)));
+    return Add(name, detail::MemberSlot::Setter, Accessor(std::move(setter)));
   }
   // Reading it is an error ("write-only").
   template <class S>
   ClassBuilder& WriteOnlyProperty(std::string_view name, S setter) {
-    return Add(name, 2, Accessor(std::move(setter)));
+    return Add(name, detail::MemberSlot::Setter, Accessor(std::move(setter)));
   }
 
   template <class M>
   ClassBuilder& Field(std::string_view name, M T::*field) {
-    Add(name, 1, detail::FieldGet<T, M>{{field}});
-    if constexpr (!std::is_const_v<M>) Add(name, 2, detail::FieldSet<T, M>{{field}});
+    Add(name, detail::MemberSlot::Getter, detail::FieldGet<T, M>{{field}});
+    if constexpr (!std::is_const_v<M>) Add(name, detail::MemberSlot::Setter, detail::FieldSet<T, M>{{field}});
     return *this;
   }
 
   template <class G>
   ClassBuilder& StaticProperty(std::string_view name, G getter) {
-    return Add(name, 3, detail::Bound<G, DefaultArgs<>, detail::Kind::Static>{std::move(getter), {}});
+    return Add(name, detail::MemberSlot::StaticGetter,
+               detail::Bound<G, DefaultArgs<>, detail::Kind::Static>{std::move(getter), {}});
   }
   template <class G, class S>
   ClassBuilder& StaticProperty(std::string_view name, G getter, S setter) {
-    Add(name, 3, detail::Bound<G, DefaultArgs<>, detail::Kind::Static>{std::move(getter), {}});
-    return Add(name, 4, detail::Bound<S, DefaultArgs<>, detail::Kind::Static>{std::move(setter), {}});
+    Add(name, detail::MemberSlot::StaticGetter,
+        detail::Bound<G, DefaultArgs<>, detail::Kind::Static>{std::move(getter), {}});
+    return Add(name, detail::MemberSlot::StaticSetter,
+               detail::Bound<S, DefaultArgs<>, detail::Kind::Static>{std::move(setter), {}});
   }
 
   // A plain Lua C function as a member of the class table (called with the
   // object first when called with ':'). C++ exceptions it throws become Lua
   // errors as for every bound function.
   ClassBuilder& RawMethod(std::string_view name, lua_CFunction f) {
-    return Add(name, 0, detail::RawBound{f});
+    return Add(name, detail::MemberSlot::Method, detail::RawBound{f});
   }
 
   // Replaces the default "__tostring" (class path and address).
@@ -362,11 +377,11 @@ class ClassBuilder {
   }
 
   template <class Stored>
-  ClassBuilder& Add(std::string_view name, int where, Stored stored) {
+  ClassBuilder& Add(std::string_view name, detail::MemberSlot slot, Stored stored) {
     detail::PushBound(state_.L(), std::move(stored));
     bool (*matches)(lua_State*) = nullptr;
     if constexpr (requires { &Stored::Matches; }) matches = &Stored::Matches;
-    detail::AddMember(state_, cls_, name, where, matches);
+    detail::AddMember(state_, cls_, name, slot, matches);
     return *this;
   }
 

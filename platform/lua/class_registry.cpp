@@ -155,25 +155,27 @@ void PushBaseMetamethod(lua_State* L, const ClassInfo& cls, const char* name) {
 }
 
 // Rebuilds the instance __index/__newindex closures (after a base is set).
+// The factories are Lua functions (the state's index and newindex factories)
+// that close over the tables they are given.
 void BuildAccessors(lua_State* L, StateCore& core, ClassInfo& cls) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);  // Stack: ..., mt
   int mt = lua_gettop(L);
 
-  lua_rawgeti(L, LUA_REGISTRYINDEX, core.indexFactoryRef);
-  lua_pushvalue(L, mt);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.gettersRef);
-  PushBaseMetamethod(L, cls, "__index");
-  lua_pushcfunction(L, &MissIndex);
-  lua_call(L, 4, 1);
-  lua_setfield(L, mt, "__index");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, core.indexFactoryRef);  // Stack: ..., mt, factory
+  lua_pushvalue(L, mt);                                     // Stack: ..., mt, factory, mt
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.gettersRef);        // Stack: ..., mt, factory, mt, getters
+  PushBaseMetamethod(L, cls, "__index");                    // Stack: ..., factory, mt, getters, base __index
+  lua_pushcfunction(L, &MissIndex);                         // Stack: ..., getters, base __index, miss
+  lua_call(L, 4, 1);                                        // Stack: ..., mt, __index
+  lua_setfield(L, mt, "__index");                           // Stack: ..., mt
 
-  lua_rawgeti(L, LUA_REGISTRYINDEX, core.newIndexFactoryRef);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.settersRef);
-  PushBaseMetamethod(L, cls, "__newindex");
-  lua_pushcfunction(L, &MissNewIndex);
-  lua_call(L, 3, 1);
-  lua_setfield(L, mt, "__newindex");
-  lua_settop(L, mt - 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, core.newIndexFactoryRef);  // Stack: ..., mt, factory
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.settersRef);           // Stack: ..., mt, factory, setters
+  PushBaseMetamethod(L, cls, "__newindex");  // Stack: ..., factory, setters, base __newindex
+  lua_pushcfunction(L, &MissNewIndex);       // Stack: ..., setters, base __newindex, miss
+  lua_call(L, 3, 1);                         // Stack: ..., mt, __newindex
+  lua_setfield(L, mt, "__newindex");         // Stack: ..., mt
+  lua_settop(L, mt - 1);                     // Stack: ...
 }
 
 }  // namespace
@@ -267,59 +269,89 @@ void SetMetamethod(LuaState& state, ClassInfo& cls, const char* name) {
   lua_pop(L, 1);
 }
 
-void AddMember(LuaState& state, ClassInfo& cls, std::string_view name, int where,
+namespace {
+
+// The registry table an accessor slot's closures live in.
+int AccessorTableRef(const ClassInfo& cls, MemberSlot slot) {
+  switch (slot) {
+    case MemberSlot::Getter:
+      return cls.gettersRef;
+    case MemberSlot::Setter:
+      return cls.settersRef;
+    case MemberSlot::StaticGetter:
+      return cls.staticGettersRef;
+    case MemberSlot::StaticSetter:
+      return cls.staticSettersRef;
+    case MemberSlot::Method:
+    case MemberSlot::Constructor:
+      break;
+  }
+  return LUA_NOREF;
+}
+
+// The overload set of a method or of the constructors, made on first use.
+// Leaves the stack as it was.
+OverloadSet& FindOrMakeOverloadSet(lua_State* L, ClassInfo& cls, std::string_view name, MemberSlot slot) {
+  int* ref = nullptr;
+  if (slot == MemberSlot::Constructor) {
+    ref = &cls.constructorSetRef;
+  } else {
+    auto [it, added] = cls.overloadSetRefs.try_emplace(std::string(name), LUA_NOREF);
+    ref = &it->second;
+  }
+  if (*ref != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, *ref);  // Stack: ..., set
+    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);  // Stack: ...
+    return *set;
+  }
+  void* memory = lua_newuserdata(L, sizeof(OverloadSet));  // Stack: ..., set
+  auto* set = new (memory) OverloadSet();
+  set->name = slot == MemberSlot::Constructor ? std::string("new") : std::string(name);
+  set->cls = &cls;
+  lua_createtable(L, 0, 1);  // Stack: ..., set, mt
+  lua_pushcfunction(L, &OverloadSetGc);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);                // Stack: ..., set
+  *ref = luaL_ref(L, LUA_REGISTRYINDEX);  // Stack: ...
+  return *set;
+}
+
+}  // namespace
+
+void AddMember(LuaState& state, ClassInfo& cls, std::string_view name, MemberSlot slot,
                bool (*matches)(lua_State*)) {
   ZU_DCHECK_MAIN_THREAD();
   lua_State* L = state.L();
-  int fn = lua_gettop(L);
-  std::string key(name);
-  if (where == 1 || where == 2 || where == 3 || where == 4) {
-    int ref = where == 1   ? cls.gettersRef
-              : where == 2 ? cls.settersRef
-              : where == 3 ? cls.staticGettersRef
-                           : cls.staticSettersRef;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushvalue(L, fn);
-    lua_setfield(L, -2, key.c_str());
-    lua_settop(L, fn - 1);
+  const int fn = lua_gettop(L);  // Stack: ..., fn
+  const std::string key(name);
+  if (const int table = AccessorTableRef(cls, slot); table != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, table);  // Stack: ..., fn, accessors
+    lua_pushvalue(L, fn);                      // Stack: ..., fn, accessors, fn
+    lua_setfield(L, -2, key.c_str());          // Stack: ..., fn, accessors
+    lua_settop(L, fn - 1);                     // Stack: ...
     return;
   }
   // Methods live in the class table; constructors are __call of its metatable.
-  std::string setKey = where == 5 ? "\x01__call" : key;
-  auto it = cls.overloadSetRefs.find(setKey);
-  OverloadSet* set = nullptr;
-  if (it == cls.overloadSetRefs.end()) {
-    void* memory = lua_newuserdata(L, sizeof(OverloadSet));
-    set = new (memory) OverloadSet();
-    set->name = where == 5 ? std::string("new") : key;
-    set->cls = &cls;
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &OverloadSetGc);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    cls.overloadSetRefs.emplace(setKey, luaL_ref(L, LUA_REGISTRYINDEX));
-  } else {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, it->second);
-    set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-  }
-  lua_pushvalue(L, fn);
-  set->forms.push_back({luaL_ref(L, LUA_REGISTRYINDEX), matches});
+  OverloadSet& set = FindOrMakeOverloadSet(L, cls, name, slot);
+  lua_pushvalue(L, fn);                                            // Stack: ..., fn, fn
+  set.forms.push_back({luaL_ref(L, LUA_REGISTRYINDEX), matches});  // Stack: ..., fn
 
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);
-  int mt = lua_gettop(L);
-  if (where == 5) {
-    lua_getmetatable(L, mt);
-    mt = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatableRef);  // Stack: ..., fn, class
+  int target = lua_gettop(L);
+  if (slot == MemberSlot::Constructor) {
+    lua_getmetatable(L, target);  // Stack: ..., fn, class, class's metatable
+    target = lua_gettop(L);
   }
-  if (set->forms.size() == 1) {
-    lua_pushvalue(L, fn);  // a single form is called directly
+  if (set.forms.size() == 1) {
+    lua_pushvalue(L, fn);  // a single form is called directly; Stack: ..., target, fn
   } else {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.overloadSetRefs[setKey]);
-    lua_pushcclosure(L, &DispatchOverload, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX,
+                slot == MemberSlot::Constructor ? cls.constructorSetRef : cls.overloadSetRefs[key]);
+    lua_pushcclosure(L, &DispatchOverload, 1);  // Stack: ..., target, dispatcher
   }
-  lua_setfield(L, mt, where == 5 ? "__call" : key.c_str());
-  lua_settop(L, fn - 1);
+  lua_setfield(L, target, slot == MemberSlot::Constructor ? "__call" : key.c_str());  // Stack: ..., target
+  lua_settop(L, fn - 1);                                                              // Stack: ...
 }
 
 }  // namespace lua::detail

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/console.h"
+#include "lua/class_builder.h"
 #include "lua/file_source.h"
 #include "lua/interrupt.h"
 #include "lua/lua_exception.h"
@@ -279,7 +280,7 @@ void LuaState::SetGlobalFromTop(std::string_view path) {
 void LuaState::RegisterGlobal(std::string_view path, lua_CFunction function) {
   ZU_DCHECK_MAIN_THREAD();
   CheckOpen();
-  lua_pushcfunction(core_->L, function);
+  detail::PushBound(core_->L, detail::RawBound{function});
   SetGlobalFromTop(path);
 }
 

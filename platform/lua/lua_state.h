@@ -57,6 +57,9 @@ class LuaState {
   LuaTablePtr Require(std::string_view module);
 
   // A C function as a global (a dotted path creates the tables on the way).
+  // It runs through the binding's thunk, as class members do: a C++
+  // exception it throws becomes a Lua error with its message; Lua errors it
+  // raises (luaL_error, luaL_check*) pass unchanged.
   void RegisterGlobal(std::string_view path, lua_CFunction function);
   // package.preload[name] = opener: loaded by the first require of name.
   void RegisterPreload(std::string_view name, lua_CFunction opener);

@@ -153,6 +153,23 @@ TEST(LuaStateTest, GlobalsAndPreloads) {
   EXPECT_EQ(state.GetFunction("Host.add")->Invoke<int>(2, 3), 5);
 }
 
+// A registered C function may throw: the binding turns the exception into a
+// Lua error with its message, and the script's own errors pass unchanged.
+TEST(LuaStateTest, RegisteredGlobalsRaiseTheirExceptionsAsLuaErrors) {
+  ScriptFolder scripts;
+  lua::LuaState state;
+  state.RegisterGlobal("fails", [](lua_State* L) -> int {
+    if (lua_gettop(L) == 0) return luaL_error(L, "needs an argument");
+    throw std::runtime_error(std::string("host refuses ") + lua_tostring(L, 1));
+  });
+  state.DoString(R"(
+    local ok, err = pcall(fails, "x")
+    assert(not ok and err == "host refuses x", tostring(err))
+    ok, err = pcall(fails)
+    assert(not ok and err:find("needs an argument"), tostring(err))
+  )");
+}
+
 TEST(LuaStateTest, DottedLookupMissIsLoggedNotRaised) {
   ScriptFolder scripts;
   lua::LuaState state;
