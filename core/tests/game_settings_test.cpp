@@ -151,9 +151,13 @@ TEST_F(GameSettingsTest, EditorSwitchesReadFalseAndIgnoreWrites) {
 TEST_F(GameSettingsTest, DeviceIdentifierShapeAndSurvivesARestart) {
   for (int i = 0; i < 200; ++i) {
     const std::string id = DeviceInfo::NewIdentifier();
+    // 22 Base64 characters of 16 random bytes, less every "+": one id in
+    // 40,000 loses five or more, one in a billion ten.
     EXPECT_LE(id.size(), 22u);
-    EXPECT_GE(id.size(), 18u);
-    EXPECT_EQ(id.find_first_of("=+"), std::string::npos) << id;
+    EXPECT_GE(id.size(), 12u);
+    EXPECT_EQ(id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/"),
+              std::string::npos)
+        << id;
   }
   std::string first;
   {
