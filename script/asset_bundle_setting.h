@@ -22,6 +22,9 @@ namespace ZuFramework {
 
 class AssetBundleSetting : public IZuSetting, public IZuPostDeserialized {
  public:
+  // The section's key in the settings document.
+  static constexpr const char* SectionName = "AssetBundleSetting";
+
   using Text = std::optional<std::string>;
   using TextList = std::optional<std::vector<std::string>>;
 

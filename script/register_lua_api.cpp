@@ -248,7 +248,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Base<engine::Component>()
       .NoFactory()
       .Attribute(engine::ComponentType::Of<LuaBehaviour>().Field("stringData", &LuaBehaviour::stringData));
-  ZuRegisterSetting<AssetBundleSetting>(m, "AssetBundleSetting", ns);
+  ZuRegisterSetting<AssetBundleSetting>(m, AssetBundleSetting::SectionName, ns);
 }
 
 }  // namespace ZuFramework::Script

@@ -15,12 +15,23 @@
 #include "assetpkg/asset_package.h"
 #include "assetpkg/content_hash.h"
 #include "assetpkg/file_list.h"
+#include "core/zu_settings.h"
+#include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/object_template.h"
+#include "launch/zu_const.h"
+#include "script/asset_bundle_setting.h"
 
 namespace zucontent {
 namespace fs = std::filesystem;
 namespace {
+
+using ZuFramework::ZuConst;
+
+// The built-in content folder's names, as their readers spell them.
+const fs::path kPackageFolder = assetpkg::kPackageFolderName;
+const fs::path kResourcesFolder = engine::Application::kResourcesFolderName;
+const fs::path kConfigFolder = ZuConst::ConfigFolder;
 
 // The asset-bundle settings the build needs, from the settings document's
 // "AssetBundleSetting" section; a missing key keeps the default here.
@@ -59,11 +70,12 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
 
 BundleSettings ReadSettings(const fs::path& source) {
   BundleSettings settings;
-  fs::path document = source / "resources" / "active_config.yaml";
+  fs::path document =
+      source / "resources" / (std::string(ZuFramework::ZuSettingsReaderRuntime::ResourceName) + ".yaml");
   if (!fs::exists(document)) return settings;
   try {
     YAML::Node root = YAML::LoadFile(document.string());
-    YAML::Node section = root["AssetBundleSetting"];
+    YAML::Node section = root[ZuFramework::AssetBundleSetting::SectionName];
     if (!section) return settings;
     auto take = [&](const char* key, std::string& field) {
       if (section[key] && section[key].IsScalar() && !section[key].as<std::string>().empty()) {
@@ -321,11 +333,11 @@ std::map<std::string, std::string> CollectScripts(const ContentOptions& options,
 void WritePackage(const fs::path& folder, const std::map<std::string, std::string>& scripts) {
   assetpkg::FileList manifest;
   for (const auto& [path, bytes] : scripts) {
-    WriteFile(folder / "files" / path, bytes);
+    WriteFile(folder / assetpkg::kFilesFolder / path, bytes);
     manifest.Add({path, assetpkg::ContentHash(bytes), bytes.size()});
   }
   std::string manifestText = manifest.ToText();
-  WriteFile(folder / "manifests" / "lua", manifestText);
+  WriteFile(folder / assetpkg::kManifestsFolder / "lua", manifestText);
   assetpkg::FileList versions;
   versions.Add({"lua", assetpkg::ContentHash(manifestText), manifestText.size()});
   WriteFile(folder / assetpkg::kVersionListName, versions.ToText());
@@ -357,9 +369,9 @@ std::map<std::string, std::string> MakeConfigs(const fs::path& source, ContentSu
   std::string remoteName = "ConfigManifest_" + assetpkg::ContentHash(remote).substr(0, 8) + ".json";
   files[remoteName] = remote;
   nlohmann::ordered_json builtIn = nlohmann::ordered_json::object();
-  builtIn["config_md5"] = remoteName;
+  builtIn[ZuConst::ConfigKey] = remoteName;
   for (const auto& [key, value] : list.items()) builtIn[key] = value;
-  files["ConfigManifest.txt"] = builtIn.dump(1);
+  files[ZuConst::ConfigManifestName] = builtIn.dump(1);
   return files;
 }
 
@@ -414,14 +426,14 @@ ContentSummary BuildContent(const ContentOptions& options) {
   auto configs = MakeConfigs(options.source, summary);
   BundleOutput bundles = MakeBundleOutput(options, settings);
   summary.bundles = bundles.bundles;
-  Prepare(options, {"AssetPackage", "Resources", "Config", settings.assetBundleFolder});
+  Prepare(options, {kPackageFolder, kResourcesFolder, kConfigFolder, settings.assetBundleFolder});
 
-  WritePackage(options.out / "AssetPackage", scripts);
+  WritePackage(options.out / kPackageFolder, scripts);
   for (const auto& relative : FilesBelow(options.source / "resources")) {
-    WriteFile(options.out / "Resources" / relative, ReadFile(options.source / "resources" / relative));
+    WriteFile(options.out / kResourcesFolder / relative, ReadFile(options.source / "resources" / relative));
     ++summary.resources;
   }
-  for (const auto& [name, bytes] : configs) WriteFile(options.out / "Config" / name, bytes);
+  for (const auto& [name, bytes] : configs) WriteFile(options.out / kConfigFolder / name, bytes);
   fs::path bundleFolder = options.out / settings.assetBundleFolder;
   for (const auto& [name, bytes] : bundles.files) WriteFile(bundleFolder / name, bytes);
   WriteFile(bundleFolder / settings.assetBundleBuildInfo, bundles.buildRecord);
@@ -440,11 +452,12 @@ ContentSummary BuildServeTree(const ContentOptions& options) {
   auto configs = MakeConfigs(options.source, summary);
   BundleOutput bundles = MakeBundleOutput(options, settings);
   summary.bundles = bundles.bundles;
-  Prepare(options, {"cdn", "Config", settings.assetBundleFolder});
+  const fs::path serverPackage(kAssetPackageServerPath);
+  Prepare(options, {*serverPackage.begin(), kConfigFolder, settings.assetBundleFolder});
 
-  WritePackage(options.out / kAssetPackageServerPath, scripts);
+  WritePackage(options.out / serverPackage, scripts);
   for (const auto& [name, bytes] : configs) {
-    if (name != "ConfigManifest.txt") WriteFile(options.out / "Config" / name, bytes);
+    if (name != ZuConst::ConfigManifestName) WriteFile(options.out / kConfigFolder / name, bytes);
   }
   fs::path patchRoot = options.out / settings.assetBundleFolder / options.platformFolder;
   for (const auto& [name, bytes] : bundles.files) WriteFile(patchRoot / name, bytes);

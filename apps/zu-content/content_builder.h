@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "launch/zu_launch_setting.h"
 
 namespace zucontent {
 
@@ -45,8 +48,14 @@ struct ContentSummary {
   std::vector<std::string> notes;  // lines worth showing (scripts of the source that replace the binding's)
 };
 
-// The content server's path of the asset package's download root.
-inline constexpr const char* kAssetPackageServerPath = "cdn/moonquay/platform/moonquay_en/AssetBundles";
+// The content server's path of the asset package's download root: the one
+// the launch asks for, without its leading and trailing "/".
+inline constexpr std::string_view kAssetPackageServerPath = [] {
+  std::string_view path = ZuFramework::ZuLaunchSetting::kAssetPackagePath;
+  path.remove_prefix(1);
+  path.remove_suffix(1);
+  return path;
+}();
 
 ContentSummary BuildContent(const ContentOptions& options);
 ContentSummary BuildServeTree(const ContentOptions& options);

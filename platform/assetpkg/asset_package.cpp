@@ -21,9 +21,6 @@ namespace assetpkg {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kFilesFolder = "files/";
-constexpr const char* kManifestsFolder = "manifests/";
-
 struct AssetRecord {
   std::string manifest;
   FileEntry entry;
@@ -481,11 +478,12 @@ void AssetPackage::SetFolders(fs::path builtIn, fs::path download) {
 }
 
 fs::path AssetPackage::builtInFolder() {
-  return State().builtIn ? *State().builtIn : engine::Application::contentPath() / "AssetPackage";
+  return State().builtIn ? *State().builtIn : engine::Application::contentPath() / kPackageFolderName;
 }
 
 fs::path AssetPackage::downloadFolder() {
-  return State().download ? *State().download : engine::Application::persistentDataPath() / "AssetPackage";
+  return State().download ? *State().download
+                          : engine::Application::persistentDataPath() / kPackageFolderName;
 }
 
 void AssetPackage::SetDownloadRoot(std::string url) {

@@ -138,7 +138,7 @@ void Application::SetDataPath(std::filesystem::path path) {
 std::filesystem::path Application::resourcesPath() {
   if (auto set = WithSettings([](Settings& s) { return s.resourcesPath; })) return *set;
   const auto content = contentPath();
-  return content.empty() ? std::filesystem::path() : content / "Resources";
+  return content.empty() ? std::filesystem::path() : content / kResourcesFolderName;
 }
 
 void Application::SetResourcesPath(std::filesystem::path path) {

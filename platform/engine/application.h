@@ -87,7 +87,8 @@ class Application {
   // The application's data folder; by default the content folder.
   static std::filesystem::path dataPath();
   static void SetDataPath(std::filesystem::path path);
-  // The resources folder: "Resources" in the content folder, unless set.
+  // The resources folder: kResourcesFolderName in the content folder, unless set.
+  static constexpr const char* kResourcesFolderName = "Resources";
   static std::filesystem::path resourcesPath();
   static void SetResourcesPath(std::filesystem::path path);
   // The temporary folder: the engine's, else the system's.

@@ -204,7 +204,7 @@ TEST_F(ZuContentTest, AServedTreeUpdatesTheBuiltInPackageThroughTheAssetPackage)
   engine::Engine engine(engine::EngineOptions().WithPersistentDataPath(download_.path()));
 
   assetpkg::AssetPackage::SetFolders(options_.out / "AssetPackage", download_.path() / "AssetPackage");
-  assetpkg::AssetPackage::SetDownloadRoot(server.Url(std::string("/") + kAssetPackageServerPath));
+  assetpkg::AssetPackage::SetDownloadRoot(server.Url(ZuFramework::ZuLaunchSetting::kAssetPackagePath));
   ASSERT_TRUE(assetpkg::AssetPackage::InitializeVersions()->succeeded());
   std::string versions = ReadFile(serve.out / kAssetPackageServerPath / "versions.txt");
   auto check = assetpkg::AssetPackage::CheckUpdate(assetpkg::AssetPackage::downloadRoot() + "versions.txt",

@@ -35,8 +35,13 @@ enum class OperationStatus : int { Idle = 0, Processing = 1, Success = 2, Failed
 // How a file on the device, or a downloaded one, is checked against its entry.
 enum class VerifyMode : int { Size = 0, Hash = 1 };
 
-// Name of the version list in every package folder.
+// The package folder's layout, in the content folder ("AssetPackage"), in the
+// persistent data folder (same name) and below the download root: the version
+// list, the manifests by name, and the files by asset path.
+inline constexpr const char* kPackageFolderName = "AssetPackage";
 inline constexpr const char* kVersionListName = "versions.txt";
+inline constexpr const char* kManifestsFolder = "manifests/";
+inline constexpr const char* kFilesFolder = "files/";
 
 class Operation {
  public:
