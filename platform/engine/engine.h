@@ -328,7 +328,8 @@ class Engine {
 };
 
 // Static view of the current engine's clock, for code that has no engine at
-// hand. Each reads 0 when no engine exists.
+// hand. Without an engine the values are those of a clock that has not
+// started: 0, except fixedDeltaTime (0.02, the default step) and timeScale (1).
 struct Time {
   static double time();
   static double unscaledTime();
