@@ -6,6 +6,7 @@
 #include <boost/asio/write.hpp>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "net/net_io.h"
 #include "net/utility_endpoint.h"
@@ -34,21 +35,16 @@ tasks::Task<void> WriteFailed(const boost::system::error_code& ec) {
   return done.GetTask();
 }
 
-bool ParamBool(const NetParams& params, std::string_view name, bool& out) {
+// The parameter's value when it is set; a value of the other type is refused.
+template <class T>
+bool Param(const NetParams& params, std::string_view name, T& out) {
   auto it = params.find(name);
   if (it == params.end()) return false;
-  if (!std::holds_alternative<bool>(it->second))
-    throw std::invalid_argument("socket parameter \"" + std::string(name) + "\" must be a boolean");
-  out = std::get<bool>(it->second);
-  return true;
-}
-
-bool ParamInt(const NetParams& params, std::string_view name, int& out) {
-  auto it = params.find(name);
-  if (it == params.end()) return false;
-  if (!std::holds_alternative<int>(it->second))
-    throw std::invalid_argument("socket parameter \"" + std::string(name) + "\" must be an integer");
-  out = std::get<int>(it->second);
+  if (!std::holds_alternative<T>(it->second)) {
+    throw std::invalid_argument("socket parameter \"" + std::string(name) + "\" must be " +
+                                (std::is_same_v<T, bool> ? "a boolean" : "an integer"));
+  }
+  out = std::get<T>(it->second);
   return true;
 }
 
@@ -145,15 +141,15 @@ void SocketClient::ApplyParameters(Socket& socket) {
   const NetParams& params = *_params;
   bool flag = false;
   int value = 0;
-  if (ParamBool(params, "NoDelay", flag)) socket.set_option(boost::asio::ip::tcp::no_delay(flag));
-  if (ParamInt(params, "ReceiveBufferSize", value))
+  if (Param(params, "NoDelay", flag)) socket.set_option(boost::asio::ip::tcp::no_delay(flag));
+  if (Param(params, "ReceiveBufferSize", value))
     socket.set_option(boost::asio::socket_base::receive_buffer_size(value));
-  if (ParamInt(params, "SendBufferSize", value))
+  if (Param(params, "SendBufferSize", value))
     socket.set_option(boost::asio::socket_base::send_buffer_size(value));
   // The time limits govern blocking calls on the socket; this transport's
   // calls are asynchronous, so they are set for parity and rarely matter.
-  if (ParamInt(params, "SendTimeout", value)) SetTimeout(socket.native_handle(), SO_SNDTIMEO, value);
-  if (ParamInt(params, "ReceiveTimeout", value)) SetTimeout(socket.native_handle(), SO_RCVTIMEO, value);
+  if (Param(params, "SendTimeout", value)) SetTimeout(socket.native_handle(), SO_SNDTIMEO, value);
+  if (Param(params, "ReceiveTimeout", value)) SetTimeout(socket.native_handle(), SO_RCVTIMEO, value);
 }
 
 void SocketClient::ReadNext(Socket* socket, tasks::CancellationToken token) {

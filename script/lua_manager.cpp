@@ -9,20 +9,13 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "lua/coroutines.h"
+#include "lua/lua_cmodules.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
 #include "luamods/pb/pb.h"
 #include "luamods/struct/lua_struct.h"
 #include "script/asset_bundle_setting.h"
 #include "tasks/main_thread_check.h"
-
-extern "C" {
-int luaopen_socket_core(lua_State* L);
-int luaopen_mime_core(lua_State* L);
-int luaopen_cjson(lua_State* L);
-int luaopen_cjson_safe(lua_State* L);
-int luaopen_lpeg(lua_State* L);
-}
 
 namespace ZuFramework {
 
@@ -295,26 +288,26 @@ void LuaManager::DetachProfiler() {
   profiler->Release();
 }
 
-void LuaManager::Close() {
-  ZU_DCHECK_MAIN_THREAD();
-  if (lua::LuaLooper* loop = _loop.Get()) engine::DestroyImmediate(loop);
+void LuaManager::ForgetHostObjects() {
   _loop = nullptr;
   requireFunc.reset();
   traceBackFunc.reset();
   _profiler.reset();
+  _loader.reset();
+}
+
+void LuaManager::Close() {
+  ZU_DCHECK_MAIN_THREAD();
+  if (lua::LuaLooper* loop = _loop.Get()) engine::DestroyImmediate(loop);
+  ForgetHostObjects();
   if (_lua) _lua->Dispose();
   _lua.reset();
-  _loader.reset();
 }
 
 void LuaManager::CloseFromScript() {
   ZU_DCHECK_MAIN_THREAD();
   if (lua::LuaLooper* loop = _loop.Get()) engine::Destroy(loop);
-  _loop = nullptr;
-  requireFunc.reset();
-  traceBackFunc.reset();
-  _profiler.reset();
-  _loader.reset();
+  ForgetHostObjects();
   if (!_lua) return;
   // The state is running the script call that asked for this; closing it
   // inside that call would pull the stack from under it.

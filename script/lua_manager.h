@@ -115,6 +115,8 @@ class LuaManager : public ZuComponent {
 
  private:
   void CheckVm() const;
+  // Drops the looper handle, the cached functions, the profiler and the loader.
+  void ForgetHostObjects();
   void OpenLibs();
   void StartMain();
   // "main" without arguments; a content without one is an error line.

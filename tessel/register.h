@@ -8,12 +8,10 @@
 #pragma once
 
 #include "di/type_registry.h"
+#include "lua/lua_fwd.h"
 
 namespace engine {
 class Engine;
-}
-namespace lua {
-class LuaState;
 }
 
 namespace Zuvanti::Tessel::Core {

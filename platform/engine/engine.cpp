@@ -684,32 +684,43 @@ void Engine::CompactComponents() {
 
 // ---- Time facade
 
+namespace {
+
+// The current engine's clock value, or `none` without an engine.
+template <class R>
+R ReadClock(R (Engine::*read)() const, R none) {
+  const Engine* engine = Engine::Current();
+  return engine != nullptr ? (engine->*read)() : none;
+}
+
+}  // namespace
+
 double Time::time() {
-  return Engine::Current() ? Engine::Current()->time() : 0;
+  return ReadClock(&Engine::time, 0.0);
 }
 double Time::unscaledTime() {
-  return Engine::Current() ? Engine::Current()->unscaledTime() : 0;
+  return ReadClock(&Engine::unscaledTime, 0.0);
 }
 double Time::realtimeSinceStartup() {
-  return Engine::Current() ? Engine::Current()->realtimeSinceStartup() : 0;
+  return ReadClock(&Engine::realtimeSinceStartup, 0.0);
 }
 double Time::deltaTime() {
-  return Engine::Current() ? Engine::Current()->deltaTime() : 0;
+  return ReadClock(&Engine::deltaTime, 0.0);
 }
 double Time::unscaledDeltaTime() {
-  return Engine::Current() ? Engine::Current()->unscaledDeltaTime() : 0;
+  return ReadClock(&Engine::unscaledDeltaTime, 0.0);
 }
 double Time::fixedDeltaTime() {
-  return Engine::Current() ? Engine::Current()->fixedDeltaTime() : 0.02;
+  return ReadClock(&Engine::fixedDeltaTime, 0.02);
 }
 double Time::fixedTime() {
-  return Engine::Current() ? Engine::Current()->fixedTime() : 0;
+  return ReadClock(&Engine::fixedTime, 0.0);
 }
 std::int64_t Time::frameCount() {
-  return Engine::Current() ? Engine::Current()->frameCount() : 0;
+  return ReadClock(&Engine::frameCount, std::int64_t{0});
 }
 double Time::timeScale() {
-  return Engine::Current() ? Engine::Current()->timeScale() : 1;
+  return ReadClock(&Engine::timeScale, 1.0);
 }
 
 }  // namespace engine

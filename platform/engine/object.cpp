@@ -26,20 +26,24 @@ void MarkDestroyed(Object& object) {
   object.destroyPending_ = false;
 }
 
+namespace {
+
+// The engine that destroys the object; none for no object, one already
+// destroyed, or no engine.
+Engine* DestroyingEngine(const Object* object) {
+  return object == nullptr || object->IsDestroyed() ? nullptr : Engine::Current();
+}
+
+}  // namespace
+
 void Destroy(Object* object) {
   ZU_DCHECK_MAIN_THREAD();
-  if (object == nullptr || object->IsDestroyed()) return;
-  Engine* engine = Engine::Current();
-  if (engine == nullptr) return;
-  engine->RequestDestroy(object);
+  if (Engine* engine = DestroyingEngine(object)) engine->RequestDestroy(object);
 }
 
 void DestroyImmediate(Object* object) {
   ZU_DCHECK_MAIN_THREAD();
-  if (object == nullptr || object->IsDestroyed()) return;
-  Engine* engine = Engine::Current();
-  if (engine == nullptr) return;
-  engine->DestroyNow(object);
+  if (Engine* engine = DestroyingEngine(object)) engine->DestroyNow(object);
 }
 
 void DontDestroyOnLoad(Object* object) {

@@ -55,23 +55,23 @@ bool LuaRef::RefersTo(const LuaRef& other) const {
   return same;
 }
 
-int LuaRef::BeginCall(lua_State* L) const {
+void LuaRef::CheckCallable() const {
   ZU_DCHECK_MAIN_THREAD();
   if (!IsAlive()) {
     throw std::logic_error(core_->L == nullptr ? "the Lua state is disposed"
                                                : "the Lua reference is released");
   }
+}
+
+int LuaRef::BeginCall(lua_State* L) const {
+  CheckCallable();
   int base = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   return base;
 }
 
 int LuaRef::BeginFunctionCall(lua_State* L) const {
-  ZU_DCHECK_MAIN_THREAD();
-  if (!IsAlive()) {
-    throw std::logic_error(core_->L == nullptr ? "the Lua state is disposed"
-                                               : "the Lua reference is released");
-  }
+  CheckCallable();
   int base = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, core_->messageHandlerRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);

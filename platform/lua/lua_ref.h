@@ -59,6 +59,8 @@ class LuaRef {
   // Pushes the message handler and then the function; returns the top before
   // both. Throws when released.
   int BeginFunctionCall(lua_State* L) const;
+  // Main thread, not released, state open; else throws.
+  void CheckCallable() const;
 
   std::shared_ptr<detail::StateCore> core_;
   int ref_ = LUA_NOREF;

@@ -304,30 +304,26 @@ void LuaState::PushGlobal(std::string_view path) const {
   detail::ProtectedCall(L, 1, 1, core_.get());
 }
 
-LuaFunctionPtr LuaState::GetFunction(std::string_view path) const {
+template <class Ref>
+std::shared_ptr<Ref> LuaState::GetGlobal(std::string_view path, int type, const char* what) const {
   ZU_DCHECK_MAIN_THREAD();
+  CheckOpen();
   lua_State* L = core_->L;
-  if (L == nullptr) throw std::logic_error("the Lua state is disposed");
   detail::TopGuard guard{L, lua_gettop(L)};
   PushGlobal(path);
-  if (!lua_isfunction(L, -1)) {
-    engine::Console::Warning("Lua function not found: " + std::string(path));
+  if (lua_type(L, -1) != type) {
+    engine::Console::Warning(std::string("Lua ") + what + " not found: " + std::string(path));
     return nullptr;
   }
-  return std::make_shared<LuaFunction>(core_, L);
+  return std::make_shared<Ref>(core_, L);
+}
+
+LuaFunctionPtr LuaState::GetFunction(std::string_view path) const {
+  return GetGlobal<LuaFunction>(path, LUA_TFUNCTION, "function");
 }
 
 LuaTablePtr LuaState::GetTable(std::string_view path) const {
-  ZU_DCHECK_MAIN_THREAD();
-  lua_State* L = core_->L;
-  if (L == nullptr) throw std::logic_error("the Lua state is disposed");
-  detail::TopGuard guard{L, lua_gettop(L)};
-  PushGlobal(path);
-  if (!lua_istable(L, -1)) {
-    engine::Console::Warning("Lua table not found: " + std::string(path));
-    return nullptr;
-  }
-  return std::make_shared<LuaTable>(core_, L);
+  return GetGlobal<LuaTable>(path, LUA_TTABLE, "table");
 }
 
 LuaTablePtr LuaState::NewTable(int arraySize, int hashSize) const {

@@ -77,6 +77,9 @@ class LuaState {
 
  private:
   void CheckOpen() const;
+  // The value at the path as a reference, when it has the Lua type `type`.
+  template <class Ref>
+  std::shared_ptr<Ref> GetGlobal(std::string_view path, int type, const char* what) const;
 
   std::shared_ptr<detail::StateCore> core_;
   bool started_ = false;

@@ -10,9 +10,7 @@
 //   state.DoString("local go = Engine.GameObject.Find('Launch'); go.transform.position = Vector3(0, 1, 0)");
 #pragma once
 
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace engine {
 

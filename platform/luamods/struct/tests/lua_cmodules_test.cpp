@@ -3,15 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lua/lua.h"
+#include "lua/lua_cmodules.h"
 #include "luamods/struct/lua_struct.h"
-
-extern "C" {
-int luaopen_socket_core(lua_State* L);
-int luaopen_mime_core(lua_State* L);
-int luaopen_cjson(lua_State* L);
-int luaopen_cjson_safe(lua_State* L);
-int luaopen_lpeg(lua_State* L);
-}
 
 namespace {
 
