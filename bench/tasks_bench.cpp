@@ -2,11 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "tasks/async_lock.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_loop.h"
+#include "tasks/main_thread_queue.h"
 #include "tasks/task.h"
 
 namespace {
@@ -70,6 +73,42 @@ void BM_PostAndDrain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_PostAndDrain);
+
+// 1,000 actions posted to a MainThreadQueue and drained in one pass, beside
+// the plain form it replaced: a mutex, a vector, a swap and a loop.
+void BM_MainThreadQueuePostAndDrain(benchmark::State& state) {
+  tasks::MainThreadQueue<std::function<void()>> queue;
+  std::int64_t counter = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) queue.Post([&counter] { ++counter; });
+    queue.Drain([](const std::function<void()>& action) { action(); });
+  }
+  benchmark::DoNotOptimize(counter);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MainThreadQueuePostAndDrain);
+
+void BM_ReferenceMutexVectorPostAndDrain(benchmark::State& state) {
+  std::mutex mutex;
+  std::vector<std::function<void()>> posted;
+  std::vector<std::function<void()>> batch;
+  std::int64_t counter = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      std::lock_guard lock(mutex);
+      posted.push_back([&counter] { ++counter; });
+    }
+    {
+      std::lock_guard lock(mutex);
+      batch.swap(posted);
+    }
+    for (const auto& action : batch) action();
+    batch.clear();
+  }
+  benchmark::DoNotOptimize(counter);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ReferenceMutexVectorPostAndDrain);
 
 // Taking and releasing a free asynchronous lock.
 void BM_AsyncLockUncontended(benchmark::State& state) {
