@@ -7,49 +7,14 @@
 
 namespace Zuvanti::Tessel::Core {
 
-void ZuActionQueue::Enqueue(std::function<void()> action) {
-  std::lock_guard lock(mutex_);
-  actions_.push_back(std::move(action));
-}
-
-bool ZuActionQueue::TryDequeue(std::function<void()>& action) {
-  std::lock_guard lock(mutex_);
-  if (actions_.empty()) return false;
-  action = std::move(actions_.front());
-  actions_.pop_front();
-  return true;
-}
-
-void ZuActionQueue::Clear() {
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard lock(mutex_);
-    dropped.swap(actions_);
-  }
-  // Destroyed outside the lock: an action's captures may queue again.
-}
-
-std::size_t ZuActionQueue::Count() const {
-  std::lock_guard lock(mutex_);
-  return actions_.size();
-}
-
 AsyncUtilsUpdateProxy::AsyncUtilsUpdateProxy() : actionQueue(AsyncUtils::MainThreadQueue()) {}
 
 void AsyncUtilsUpdateProxy::Update() {
-  std::function<void()> action;
-  while (actionQueue->TryDequeue(action)) {
-    if (!action) continue;
-    const std::function<void()> run = std::move(action);
-    action = nullptr;
-    try {
-      run();
-    } catch (const std::exception& e) {
-      if (AsyncUtils::s_logger().canLogError()) AsyncUtils::s_logger().Error(e);
-    } catch (...) {
-      if (AsyncUtils::s_logger().canLogError()) AsyncUtils::s_logger().Error("a main-thread action failed");
-    }
-  }
+  actionQueue->Drain(
+      [](const std::function<void()>& action) {
+        if (action) action();
+      },
+      kDrainPasses);
 }
 
 void AsyncUtilsUpdateProxy::OnApplicationQuit() {
@@ -62,7 +27,17 @@ IZuLogger& AsyncUtils::s_logger() {
 }
 
 const std::shared_ptr<ZuActionQueue>& AsyncUtils::MainThreadQueue() {
-  static const auto* queue = new std::shared_ptr<ZuActionQueue>(std::make_shared<ZuActionQueue>());
+  // A failing action is logged at error level and the drain goes on.
+  static const auto* queue =
+      new std::shared_ptr<ZuActionQueue>(std::make_shared<ZuActionQueue>([](std::exception_ptr error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          if (s_logger().canLogError()) s_logger().Error(e);
+        } catch (...) {
+          if (s_logger().canLogError()) s_logger().Error("a main-thread action failed");
+        }
+      }));
   return *queue;
 }
 

@@ -28,6 +28,7 @@
 #include "tasks/cancellation.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_thread_context.h"
+#include "tasks/main_thread_queue.h"
 #include "tasks/task.h"
 #include "tasks/thread_switch.h"
 
@@ -42,27 +43,28 @@ template <class U>
 struct IsTask<tasks::Task<U>> : std::true_type {};
 }  // namespace detail
 
-// Many producers, one consumer (the main thread).
-class ZuActionQueue {
+// Many producers, one consumer (the main thread): the framework's
+// main-thread queue under the concurrent-queue calls the kit uses.
+class ZuActionQueue : public tasks::MainThreadQueue<std::function<void()>> {
  public:
   using value_type = std::function<void()>;
+  using MainThreadQueue::MainThreadQueue;
 
-  void Enqueue(std::function<void()> action);
-  bool TryDequeue(std::function<void()>& action);
-  void Clear();
-  std::size_t Count() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::deque<std::function<void()>> actions_;  // guarded by mutex_
+  void Enqueue(value_type action) { Post(std::move(action)); }
+  bool TryDequeue(value_type& action) { return TryTakeOldest(action); }
+  std::size_t Count() const { return Size(); }
 };
 
 // The per-frame queue object on "AsyncUtilUpdateProxyHolder".
 class AsyncUtilsUpdateProxy : public engine::Component {
  public:
+  // Passes over the queue in one frame's drain.
+  static constexpr int kDrainPasses = 16;
+
   AsyncUtilsUpdateProxy();
-  // Runs every queued action, also those queued meanwhile; a failing one is
-  // logged at error level and the drain goes on.
+  // Runs every queued action, also those queued meanwhile (up to kDrainPasses
+  // passes, so an action that queues itself again waits for the next frame
+  // after that); a failing one is logged at error level and the drain goes on.
   void Update() override;
   void OnApplicationQuit() override;
 

@@ -49,51 +49,40 @@ std::int64_t ZuRunActionThrottleQueue::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+ZuRunActionThrottleQueue::ZuRunActionThrottleQueue()
+    : actionQueue([](std::exception_ptr error) {
+        // Logged at error level; the drain goes on, without the time test.
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          if (s_logger().canLogError()) s_logger().Error(e);
+        } catch (...) {
+          if (s_logger().canLogError()) s_logger().Error("a queued action failed with a non-standard error");
+        }
+      }) {}
+
 void ZuRunActionThrottleQueue::Enqueue(Action action) {
-  std::lock_guard lock(actionQueueMutex_);
-  actionQueue.push_back(std::move(action));
+  actionQueue.Post(std::move(action));
 }
 
 void ZuRunActionThrottleQueue::Clear() {
-  std::deque<Action> dropped;
-  {
-    std::lock_guard lock(actionQueueMutex_);
-    dropped.swap(actionQueue);
-  }
-  // Destroyed here, outside the lock: an action's captures may enqueue.
+  // The actions are destroyed outside the queue's lock: their captures may enqueue.
+  actionQueue.Clear();
 }
 
 std::size_t ZuRunActionThrottleQueue::Count() const {
-  std::lock_guard lock(actionQueueMutex_);
-  return actionQueue.size();
-}
-
-bool ZuRunActionThrottleQueue::TryDequeue(Action& action) {
-  std::lock_guard lock(actionQueueMutex_);
-  if (actionQueue.empty()) return false;
-  action = std::move(actionQueue.front());
-  actionQueue.pop_front();
-  return true;
+  return actionQueue.Size();
 }
 
 void ZuRunActionThrottleQueue::ExecuteTimeAtMost(int throttleRunningTimeMs) {
   const std::int64_t start = NowMs();
-  Action action;
-  while (TryDequeue(action)) {
-    if (!action) continue;
-    try {
-      Action run = std::move(action);
-      action = nullptr;
-      run();
-    } catch (const std::exception& e) {
-      if (s_logger().canLogError()) s_logger().Error(e);
-      continue;
-    } catch (...) {
-      if (s_logger().canLogError()) s_logger().Error("a queued action failed with a non-standard error");
-      continue;
-    }
-    if (NowMs() - start > throttleRunningTimeMs) return;
-  }
+  // An empty entry is skipped without the time test, as a failing action is.
+  actionQueue.DrainWhile(
+      [](const Action& action) {
+        if (action) action();
+      },
+      [&](const Action& action) { return !action || NowMs() - start <= throttleRunningTimeMs; },
+      kDrainPasses);
 }
 
 }  // namespace Zuvanti::Tessel::Core

@@ -14,9 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+
+#include "tasks/main_thread_queue.h"
 
 namespace Zuvanti::Tessel::Core {
 
@@ -27,14 +27,20 @@ class ZuRunActionThrottleQueue {
   using Action = std::function<void()>;
   // Milliseconds of a monotonic clock.
   using Clock = std::function<std::int64_t()>;
+  // Passes over the queue in one drain: actions queued while it runs run too,
+  // while time remains, for at most this many passes.
+  static constexpr int kDrainPasses = 16;
 
+  ZuRunActionThrottleQueue();
   void Enqueue(Action action);
   void Clear();
   // Runs queued actions, oldest first, until the first one that returns
   // normally leaves more than throttleRunningTimeMs elapsed; at least one
   // when any is queued. A failing action is logged at error level and the
   // drain goes on without the time test. Actions queued meanwhile run too
-  // while time remains.
+  // while time remains, in up to kDrainPasses passes (so on a clock that
+  // stands still within a frame, an action that queues itself again is run
+  // kDrainPasses times, not forever).
   void ExecuteTimeAtMost(int throttleRunningTimeMs);
   std::size_t Count() const;
 
@@ -44,10 +50,8 @@ class ZuRunActionThrottleQueue {
  private:
   static IZuLogger& s_logger();
   static std::int64_t NowMs();
-  bool TryDequeue(Action& action);
 
-  mutable std::mutex actionQueueMutex_;
-  std::deque<Action> actionQueue;  // guarded by actionQueueMutex_
+  tasks::MainThreadQueue<Action> actionQueue;
 };
 
 }  // namespace Zuvanti::Tessel::Core

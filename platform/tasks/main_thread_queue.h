@@ -1,6 +1,7 @@
 // The one queue type for "post from any thread, run on the main thread once a
 // frame": MainLoop's posted work, ThreadLoom's actions, LuaFuncManager's
-// events and NetStreamClient's deliveries all go through it.
+// events, NetStreamClient's deliveries and the service-platform kit's two
+// main-thread queues all go through it.
 //
 //   tasks::MainThreadQueue<std::function<void()>> queue(LogAndGoOn);
 //   queue.Post([] { ... });                          // any thread
@@ -60,18 +61,37 @@ class MainThreadQueue {
     return all;
   }
   void Clear() { TakeAll(); }
+  // Any thread: takes the oldest item out, for callers that empty the queue
+  // item by item; false when it is empty.
+  bool TryTakeOldest(T& out) {
+    std::lock_guard lock(itemsMutex_);
+    if (items_.empty()) return false;
+    out = std::move(items_.front());
+    items_.erase(items_.begin());
+    return true;
+  }
 
   // The draining thread. Calls run(item) for the items as the rule above
   // says; returns how many it took out of the queue.
   template <class Run>
   std::size_t Drain(Run&& run, int passes = 1) {
+    return DrainWhile(
+        run, [](const T&) { return true; }, passes);
+  }
+
+  // Drain that also stops once more(item) says false, asked after each item
+  // that ran without an error (a time budget, say); the items of that pass
+  // that did not run go back to the front of the queue.
+  template <class Run, class More>
+  std::size_t DrainWhile(Run&& run, More&& more, int passes = 1) {
     std::size_t taken = 0;
     for (int pass = 0; pass < passes; ++pass) {
       std::vector<T> batch = TakeBatch();
       if (batch.empty()) break;
-      taken += batch.size();
-      RunBatch(batch, run);
+      const bool stopped = !RunBatch(batch, run, more);
+      taken += batch.size();  // what was put back is no longer in it
       Recycle(std::move(batch));
+      if (stopped) break;
     }
     return taken;
   }
@@ -83,7 +103,7 @@ class MainThreadQueue {
   std::size_t DrainWhere(Due&& due, Run&& run) {
     std::vector<T> batch = TakeBatch(due);
     const std::size_t taken = batch.size();
-    if (taken > 0) RunBatch(batch, run);
+    if (taken > 0) RunBatch(batch, run, [](const T&) { return true; });
     Recycle(std::move(batch));
     return taken;
   }
@@ -115,15 +135,23 @@ class MainThreadQueue {
     return batch;
   }
 
-  template <class Run>
-  void RunBatch(std::vector<T>& batch, Run& run) {
+  // Runs the batch's items in order; false when more() stopped the pass (the
+  // items after the stopping one are put back and erased from the batch).
+  template <class Run, class More>
+  bool RunBatch(std::vector<T>& batch, Run& run, More&& more) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
       try {
         run(batch[i]);
       } catch (...) {
         Report(std::current_exception(), batch, i + 1);
+        continue;
+      }
+      if (!more(std::as_const(batch[i]))) {
+        PutBack(batch, i + 1);
+        return false;
       }
     }
+    return true;
   }
 
   // Hands the failure to the hook; when the hook throws (or there is none),

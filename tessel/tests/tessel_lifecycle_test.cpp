@@ -218,6 +218,20 @@ TEST_F(ThrottleQueueTest, AFailingActionIsLoggedAndTheRestRunWithoutTheTimeTest)
   EXPECT_EQ(ran.size(), 2u) << "Clear dropped c unrun";
 }
 
+// On a clock that stands still an action that queues itself again would be
+// served forever; the drain makes at most kDrainPasses passes instead.
+TEST_F(ThrottleQueueTest, AnActionThatQueuesItselfRunsOncePerPassWhileTheClockStandsStill) {
+  int served = 0;
+  std::function<void()> again = [&] {
+    ++served;
+    queue.Enqueue(again);
+  };
+  queue.Enqueue(again);
+  queue.ExecuteTimeAtMost(5);
+  EXPECT_EQ(served, ZuRunActionThrottleQueue::kDrainPasses);
+  EXPECT_EQ(queue.Count(), 1u);
+}
+
 TEST_F(ThrottleQueueTest, ManyProducersAndTheVirtualClockDefault) {
   std::atomic<int> count{0};
   std::vector<std::thread> producers;

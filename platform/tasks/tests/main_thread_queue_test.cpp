@@ -133,6 +133,27 @@ TEST(MainThreadQueueTest, DrainWhereRunsTheDueItemsInOrderAndKeepsTheOthersInPla
   EXPECT_EQ(queue.TakeAll(), (std::vector<int>{5, 8, 9, 0}));
 }
 
+// A budget (here: three items) stops the drain after the item that used it
+// up, also at the end of a pass; what did not run keeps its place.
+TEST(MainThreadQueueTest, DrainWhileStopsAfterTheItemThatEndsTheBudget) {
+  for (int queued : {5, 3}) {
+    MainThreadQueue<int> queue;
+    for (int i = 0; i < queued; ++i) queue.Post(i);
+    std::vector<int> ran;
+    const std::size_t taken = queue.DrainWhile(
+        [&](int item) {
+          ran.push_back(item);
+          queue.Post(100 + item);  // for a later pass
+        },
+        [&](int) { return ran.size() < 3; }, 16);
+    EXPECT_EQ(taken, 3u);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    std::vector<int> rest = queue.TakeAll();
+    ASSERT_GE(rest.size(), 3u);
+    EXPECT_EQ(rest.front(), queued == 5 ? 3 : 100) << "the unrun items first, then what the run posted";
+  }
+}
+
 TEST(MainThreadQueueTest, ADrainFromInsideAnItemTakesWhatWasPostedMeanwhile) {
   Queue queue;
   Trace trace;
