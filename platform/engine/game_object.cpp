@@ -123,6 +123,7 @@ void GameObject::RefreshActive() {
 }
 
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
+  ZU_DCHECK_MAIN_THREAD();
   Engine& engine = RequireEngine("Instantiate");
   if (original == nullptr || original->IsDestroyed())
     throw std::invalid_argument("Instantiate: no object to copy");

@@ -11,6 +11,7 @@
 #include "engine/guarded_call.h"
 #include "engine/serialization_callback.h"
 #include "engine/tree_builder.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 
@@ -330,6 +331,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromAsset(const BundleAsset& ass
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::FromObject(const GameObject& object,
                                                            const di::TypeRegistry& registry) {
+  ZU_DCHECK_MAIN_THREAD();
   LiveTreeNames names(object);
   FieldOutput out(names);
   return std::make_shared<ObjectTemplate>(Capture(object, registry, out));
@@ -359,6 +361,7 @@ const TemplateObject* ObjectTemplate::Find(std::string_view path) const {
 }
 
 GameObject* Instantiate(const ObjectTemplate& t, Transform* parent) {
+  ZU_DCHECK_MAIN_THREAD();
   Engine* engine = Engine::Current();
   if (engine == nullptr) throw std::logic_error("Instantiate needs a live engine");
   if (parent != nullptr && parent->IsDestroyed())
@@ -424,6 +427,7 @@ GameObject* Instantiate(const ObjectTemplate& t, Transform* parent) {
 // ---- TemplateLibrary
 
 void TemplateLibrary::Register(std::string assetPath, std::shared_ptr<ObjectTemplate> objectTemplate) {
+  ZU_DCHECK_MAIN_THREAD();
   if (!objectTemplate)
     throw std::invalid_argument("TemplateLibrary::Register: no template for \"" + assetPath + "\"");
   objectTemplate->assetPath_ = assetPath;

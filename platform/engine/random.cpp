@@ -1,4 +1,5 @@
 #include "engine/random.h"
+#include "tasks/main_thread_check.h"
 
 #include <random>
 #include <utility>
@@ -68,6 +69,7 @@ int RandomSource::RangeInt(int min, int max) {
 }
 
 RandomSource& Random::Shared() {
+  ZU_DCHECK_MAIN_THREAD();
   static RandomSource shared(std::random_device{}());
   return shared;
 }
