@@ -9,12 +9,8 @@
 //   ZuFramework::UIKit::RegisterLuaApi(state);    // game/lua_binder.cpp, after the script host
 #pragma once
 
-namespace di {
-class TypeRegistry;
-}
-namespace lua {
-class LuaState;
-}
+#include "di/type_registry.h"
+#include "lua/lua_fwd.h"
 
 namespace ZuFramework::UIKit {
 

@@ -5,9 +5,7 @@
 //   kits::RegisterLuaApi(state);   // game/lua_binder.cpp, after the engine's
 #pragma once
 
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace kits {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "tasks/main_thread_check.h"
 
 namespace tween::detail {
 
@@ -17,6 +18,7 @@ Registry::Dispatch::~Dispatch() {
 }
 
 void Registry::Adopt(TweenPtr tween) {
+  ZU_DCHECK_MAIN_THREAD();
   EnsureHooked();
   active_.push_back(std::move(tween));
 }
@@ -62,6 +64,7 @@ void Registry::Compact() {
 }
 
 void Registry::Update(double deltaTime) {
+  ZU_DCHECK_MAIN_THREAD();
   if (updating_) return;  // an update from inside a callback of this one
   {
     Dispatch guard;
