@@ -1,4 +1,5 @@
 #include "services/android_local_notification_center.h"
+#include "tasks/main_thread_check.h"
 
 #include <string>
 #include <utility>
@@ -39,6 +40,7 @@ void AndroidLocalNotificationCenter::OnNotificationReceived(const notify::Notifi
 
 // The colour is always set, also when all of it is 0.
 int AndroidLocalNotificationCenter::SendNotification(const LocalNotification& notification) {
+  ZU_DCHECK_MAIN_THREAD();
   notify::Notification out;
   out.title = notification.title;
   out.text = notification.message;
@@ -50,6 +52,7 @@ int AndroidLocalNotificationCenter::SendNotification(const LocalNotification& no
 }
 
 void AndroidLocalNotificationCenter::CancelAllNotifications() {
+  ZU_DCHECK_MAIN_THREAD();
   notify::MobileNotifications().CancelAllNotifications();
 }
 
