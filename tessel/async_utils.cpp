@@ -28,16 +28,8 @@ IZuLogger& AsyncUtils::s_logger() {
 
 const std::shared_ptr<ZuActionQueue>& AsyncUtils::MainThreadQueue() {
   // A failing action is logged at error level and the drain goes on.
-  static const auto* queue =
-      new std::shared_ptr<ZuActionQueue>(std::make_shared<ZuActionQueue>([](std::exception_ptr error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          if (s_logger().canLogError()) s_logger().Error(e);
-        } catch (...) {
-          if (s_logger().canLogError()) s_logger().Error("a main-thread action failed");
-        }
-      }));
+  static const auto* queue = new std::shared_ptr<ZuActionQueue>(std::make_shared<ZuActionQueue>(
+      [](std::exception_ptr error) { LogErrorOf(s_logger(), error, "a main-thread action failed"); }));
   return *queue;
 }
 

@@ -10,17 +10,7 @@
 namespace Zuvanti::Tessel::Core {
 
 namespace {
-
-void LogFailure(IZuLogger& log, std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    if (log.canLogError()) log.Error(e);
-  } catch (...) {
-    if (log.canLogError()) log.Error("a plugin hook failed with a non-standard error");
-  }
-}
-
+constexpr std::string_view kNonStandard = "a plugin hook failed with a non-standard error";
 }  // namespace
 
 TesselPluginMgr::TesselPluginMgr(std::weak_ptr<TesselContext> owner) : ctx(std::move(owner)) {}
@@ -113,7 +103,7 @@ void TesselPluginMgr::ForEachUpTo(const std::function<void(ZuPlugin&)>& action,
     try {
       action(*plugin);
     } catch (...) {
-      LogFailure(s_logger(), std::current_exception());
+      LogErrorOf(s_logger(), std::current_exception(), kNonStandard);
     }
   }
 }
@@ -134,7 +124,7 @@ tasks::Task<void> TesselPluginMgr::ForEachPluginDoAsync(
     } catch (...) {
       error = std::current_exception();
     }
-    if (error) LogFailure(s_logger(), error);
+    if (error) LogErrorOf(s_logger(), error, kNonStandard);
   }
 }
 
@@ -183,7 +173,7 @@ void TesselPluginMgr::Destroy() {
     try {
       last->Destroy();
     } catch (...) {
-      LogFailure(s_logger(), std::current_exception());
+      LogErrorOf(s_logger(), std::current_exception(), kNonStandard);
     }
   }
 }

@@ -354,4 +354,15 @@ void ZuLogger::Log(ZuLogLevel level, std::string_view message, const std::except
   for (const auto& output : *outputs) output->Log(level, text);
 }
 
+void LogErrorOf(IZuLogger& logger, std::exception_ptr error, std::string_view nonStandard) {
+  if (!logger.canLogError()) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    logger.Error(e);
+  } catch (...) {
+    logger.Error(std::string(nonStandard));
+  }
+}
+
 }  // namespace Zuvanti::Tessel::Core

@@ -207,4 +207,9 @@ class ZuLogger : public IZuLogger {
   static inline std::atomic<int> s_pageLength{900};
 };
 
+// Logs the exception inside `error` at error level, when that level is on;
+// one of no standard type as the line `nonStandard`. The error hook of the
+// kit's main-thread queues.
+void LogErrorOf(IZuLogger& logger, std::exception_ptr error, std::string_view nonStandard);
+
 }  // namespace Zuvanti::Tessel::Core

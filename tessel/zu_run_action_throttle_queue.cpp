@@ -49,16 +49,11 @@ std::int64_t ZuRunActionThrottleQueue::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A failing action is logged at error level; the drain goes on, without the
+// time test.
 ZuRunActionThrottleQueue::ZuRunActionThrottleQueue()
     : actionQueue([](std::exception_ptr error) {
-        // Logged at error level; the drain goes on, without the time test.
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          if (s_logger().canLogError()) s_logger().Error(e);
-        } catch (...) {
-          if (s_logger().canLogError()) s_logger().Error("a queued action failed with a non-standard error");
-        }
+        LogErrorOf(s_logger(), error, "a queued action failed with a non-standard error");
       }) {}
 
 void ZuRunActionThrottleQueue::Enqueue(Action action) {
