@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/read_whole_file.h"
 #include "engine/write_whole_file.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework::Editor {
 
@@ -40,6 +41,7 @@ std::string EditorFiles::TemplatePrivate(int level) {
 }
 
 JsonFileUtils* JsonFileUtils::Instance() {
+  ZU_DCHECK_MAIN_THREAD();
   if (!_instance) {
     _instance.reset(new JsonFileUtils());
     _instance->Init();

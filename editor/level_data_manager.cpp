@@ -3,12 +3,14 @@
 #include <stdexcept>
 
 #include "editor/json_file_utils.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework::Editor {
 
 std::unique_ptr<LevelDataManager> LevelDataManager::instance_;
 
 LevelDataManager* LevelDataManager::Instance() {
+  ZU_DCHECK_MAIN_THREAD();
   if (!instance_) instance_.reset(new LevelDataManager());
   return instance_.get();
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "net/net_stream_setting.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -157,6 +158,7 @@ int AESPacketCrypto::Decrypt(std::span<const std::uint8_t> inBuffer, int inStart
 
 ByteArray AESPacketCrypto::Encrypt(std::span<const std::uint8_t> buffer,
                                    const std::optional<std::string>& key) {
+  ZU_DCHECK_MAIN_THREAD();  // the script buffers are shared
   auto& work = EncBuffer();
   const int n = Encrypt(buffer, 0, static_cast<int>(buffer.size()), work, 0, key);
   return ByteArray(work.begin(), work.begin() + n);
@@ -164,6 +166,7 @@ ByteArray AESPacketCrypto::Encrypt(std::span<const std::uint8_t> buffer,
 
 ByteArray AESPacketCrypto::Decrypt(std::span<const std::uint8_t> buffer,
                                    const std::optional<std::string>& key) {
+  ZU_DCHECK_MAIN_THREAD();  // the script buffers are shared
   auto& work = DecBuffer();
   const int n = Decrypt(buffer, 0, static_cast<int>(buffer.size()), work, 0, key);
   return ByteArray(work.begin(), work.begin() + n);

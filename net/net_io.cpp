@@ -1,6 +1,7 @@
 #include "net/net_io.h"
 
 #include "tasks/main_loop.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -32,6 +33,7 @@ boost::asio::io_context& Io() {
 }  // namespace
 
 boost::asio::io_context& NetIo::Context() {
+  ZU_DCHECK_MAIN_THREAD();
   Poller& poller = ThePoller();
   if (!poller.registered) {
     poller.registered = true;
@@ -41,6 +43,7 @@ boost::asio::io_context& NetIo::Context() {
 }
 
 std::size_t NetIo::Poll() {
+  ZU_DCHECK_MAIN_THREAD();
   boost::asio::io_context& io = Io();
   std::size_t ran = io.poll();
   if (io.stopped()) io.restart();  // poll stops the context when it runs out of work
