@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_request.h"
+#include "engine/web_url.h"
 #include "tasks/frame_waits.h"
 #include "tasks/main_thread_check.h"
 #include "tasks/task.h"
@@ -113,21 +114,6 @@ bool BytesMatch(std::string_view bytes, const FileEntry& entry, VerifyMode mode,
     return false;
   }
   return true;
-}
-
-std::string EncodePath(std::string_view path) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 15]);
-    }
-  }
-  return out;
 }
 
 // A manifest file of the given entry on the device: downloaded, else built-in.
@@ -276,7 +262,8 @@ tasks::Task<void> RunDownload(std::shared_ptr<DownloadOperation> op, std::vector
         continue;
       }
       auto transfer = std::make_unique<Transfer>(
-          Transfer{item, engine::WebRequest::Get(root + EncodePath(item.relativePath)), 0, Clock::now()});
+          Transfer{item, engine::WebRequest::Get(root + engine::PercentEncodePath(item.relativePath)), 0,
+                   Clock::now()});
       transfer->request.Send();
       running.push_back(std::move(transfer));
     }
