@@ -4,26 +4,33 @@
 #include "engine/game_object.h"
 #include "engine/guarded_call.h"
 #include "engine/physics_world.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 
 Vector3 Physics::gravity() {
+  ZU_DCHECK_MAIN_THREAD();
   return detail::CurrentPhysics().gravity();
 }
 void Physics::SetGravity(Vector3 gravity) {
+  ZU_DCHECK_MAIN_THREAD();
   detail::CurrentPhysics().SetGravity(gravity);
 }
 bool Physics::autoSimulation() {
+  ZU_DCHECK_MAIN_THREAD();
   return detail::CurrentPhysics().autoSimulation();
 }
 void Physics::SetAutoSimulation(bool on) {
+  ZU_DCHECK_MAIN_THREAD();
   detail::CurrentPhysics().SetAutoSimulation(on);
 }
 void Physics::Simulate(float step) {
+  ZU_DCHECK_MAIN_THREAD();
   detail::CurrentPhysics().Simulate(step);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
+  ZU_DCHECK_MAIN_THREAD();
   return detail::CurrentPhysics().Raycast(ray, hit, maxDistance, layerMask);
 }
 
