@@ -8,10 +8,7 @@
 #pragma once
 
 #include "di/type_registry.h"
-
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace ZuFramework::Database {
 

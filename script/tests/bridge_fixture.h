@@ -9,7 +9,7 @@
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
-#include "script_host_fixture.h"
+#include "fixtures/script_host_fixture.h"
 #include "touch/gestures.h"
 #include "ui_scene.h"
 

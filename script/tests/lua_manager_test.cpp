@@ -8,9 +8,9 @@
 
 #include "core/lua_config.h"
 #include "engine/asset_bundle.h"
+#include "fixtures/script_host_fixture.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
-#include "script_host_fixture.h"
 
 namespace ZuFramework {
 namespace {

@@ -16,8 +16,8 @@
 #include "core/database/zu_database_service.h"
 #include "core/database/zu_sql_handle.h"
 #include "core/dictionary_pool.h"
+#include "fixtures/script_host_fixture.h"
 #include "lua/class_builder.h"
-#include "script_host_fixture.h"
 #include "tasks/main_loop.h"
 
 namespace ZuFramework::testing {

@@ -8,22 +8,11 @@
 
 #include "core/database/zu_database_connection.h"
 #include "core/database/zu_database_service.h"
-#include "core/register_types.h"
-#include "core/zu_attributes.h"
 #include "lua/class_builder.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
 
 namespace ZuFramework::Database {
-
-void RegisterTypes(di::TypeRegistry& registry) {
-  constexpr const char* ns = "ZuFramework";
-  auto& m = registry.Module(kModuleName);
-  m.Class<ZuDatabaseService>("ZuDatabaseService", ns)
-      .Attribute(ZuComponentAttribute{})
-      .Members([](ZuDatabaseService& self, di::Injector& in) { self.logger = in.Get<IZuLogger>(); });
-  ZuRegisterSetting<ZuDatabaseSetting>(m, "ZuDatabaseSetting", ns);
-}
 
 namespace {
 
