@@ -7,10 +7,7 @@
 #pragma once
 
 #include "di/type_registry.h"
-
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace Zuvanti::Tessel::Logger {
 
