@@ -4,9 +4,7 @@
 //   touch::RegisterLuaApi(state);
 #pragma once
 
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace touch {
 

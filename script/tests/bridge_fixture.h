@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/script_host_fixture.h"
+#include "fixtures/ui_scene.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
-#include "fixtures/script_host_fixture.h"
 #include "touch/gestures.h"
-#include "ui_scene.h"
 
 namespace ZuFramework::testing {
 

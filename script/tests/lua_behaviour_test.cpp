@@ -13,8 +13,8 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/texture2d.h"
+#include "fixtures/logger_state_test.h"
 #include "script/lua_behaviour.h"
-#include "test_support.h"
 
 namespace ZuFramework {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "engine/lua/register.h"
 #include "engine/ui/lua/register.h"
+#include "fixtures/logger_state_test.h"
+#include "fixtures/ui_scene.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
 #include "lua/stack.h"
 #include "script/lua_function_helper.h"
-#include "test_support.h"
 #include "ui/register.h"
-#include "ui_scene.h"
 
 namespace ZuFramework::UIKit::testing {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ui_scene.h"
 #include "touch/gestures.h"
 #include "touch/touch_driver.h"
-#include "ui_scene.h"
 
 namespace {
 

@@ -10,9 +10,7 @@
 //   state.DoString("btn:GetComponent('Button').onClick:AddListener(function() print('hi') end)");
 #pragma once
 
-namespace lua {
-class LuaState;
-}
+#include "lua/lua_fwd.h"
 
 namespace ui {
 

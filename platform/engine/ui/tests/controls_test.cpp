@@ -15,7 +15,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 

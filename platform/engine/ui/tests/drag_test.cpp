@@ -12,7 +12,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/drag_handlers.h"
 #include "engine/ui/scroll_rect.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 

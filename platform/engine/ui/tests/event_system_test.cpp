@@ -11,7 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/input_field.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 

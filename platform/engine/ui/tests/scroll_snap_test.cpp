@@ -10,7 +10,7 @@
 
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scroll_snap.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/texture2d.h"
 #include "engine/web_request.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/ui/lua/register.h"
 #include "engine/ui/register.h"
 #include "engine/ui/scroll_rect.h"
+#include "fixtures/ui_scene.h"
 #include "lua/lua.h"
-#include "ui_scene.h"
 
 namespace {
 
