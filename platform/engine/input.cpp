@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "tasks/main_thread_check.h"
 
 namespace engine {
 namespace detail {
@@ -172,34 +173,41 @@ Touch Input::GetTouch(std::size_t index) {
 }
 
 void Input::PressKey(KeyCode key) {
+  ZU_DCHECK_MAIN_THREAD();
   Driving("PressKey").QueueKey(key, true);
 }
 
 void Input::ReleaseKey(KeyCode key) {
+  ZU_DCHECK_MAIN_THREAD();
   Driving("ReleaseKey").QueueKey(key, false);
 }
 
 void Input::TapKey(KeyCode key) {
+  ZU_DCHECK_MAIN_THREAD();
   auto& s = Driving("TapKey");
   s.QueueKey(key, true);
   s.QueueKey(key, false);
 }
 
 void Input::PressPointer(int fingerId, Vector2 position) {
+  ZU_DCHECK_MAIN_THREAD();
   RequireFinite(position, "PressPointer");
   Driving("PressPointer").QueuePress(fingerId, position);
 }
 
 void Input::MovePointer(int fingerId, Vector2 position) {
+  ZU_DCHECK_MAIN_THREAD();
   RequireFinite(position, "MovePointer");
   Driving("MovePointer").QueueMove(fingerId, position);
 }
 
 void Input::ReleasePointer(int fingerId) {
+  ZU_DCHECK_MAIN_THREAD();
   Driving("ReleasePointer").QueueEnd(fingerId, false);
 }
 
 void Input::CancelPointer(int fingerId) {
+  ZU_DCHECK_MAIN_THREAD();
   Driving("CancelPointer").QueueEnd(fingerId, true);
 }
 
