@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "engine/component_type.h"
 #include "engine/ui/rect_transform.h"
 #include "lua/class_builder.h"
@@ -92,7 +92,7 @@ void RegisterWidgetsLuaApi(lua::LuaState& state) {
 
 void RegisterWidgetTypes(di::TypeRegistry& registry) {
   using engine::ComponentType;
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(Core::kModuleName);
   using H = Game::ScrollSnapHelper;
   m.Class<H>("ScrollSnapHelper", "Game")
       .Base<engine::Component>()
