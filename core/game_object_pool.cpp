@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "tasks/main_thread_check.h"
+
 namespace ZuFramework {
 
 engine::Transform* GameObjectPool::PoolContainer() {
@@ -26,6 +28,7 @@ void GameObjectPool::DropDestroyed() {
 }
 
 engine::GameObject* GameObjectPool::Retrive() {
+  ZU_DCHECK_MAIN_THREAD();
   DropDestroyed();
   if (_list.empty()) {
     engine::GameObject* prefab = _prefab.Get();
@@ -38,6 +41,7 @@ engine::GameObject* GameObjectPool::Retrive() {
 }
 
 void GameObjectPool::Recycle(engine::GameObject* object) {
+  ZU_DCHECK_MAIN_THREAD();
   engine::GameObject* holder = _pool.Get();
   if (object == nullptr || object->IsDestroyed() || holder == nullptr) return;
   DropDestroyed();
@@ -51,6 +55,7 @@ void GameObjectPool::Recycle(engine::GameObject* object) {
 }
 
 void GameObjectPool::Destroy() {
+  ZU_DCHECK_MAIN_THREAD();
   for (const auto& kept : _list)
     if (engine::GameObject* object = kept.Get()) engine::Destroy(object);
   _list.clear();

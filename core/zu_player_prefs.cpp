@@ -11,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/preferences.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -128,33 +129,40 @@ bool WriteCached(std::string_view key, T value) {
 }  // namespace
 
 int ZuPlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  ZU_DCHECK_MAIN_THREAD();
   return ReadCached<int>(key, defaultValue);
 }
 
 float ZuPlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  ZU_DCHECK_MAIN_THREAD();
   return ReadCached<float>(key, defaultValue);
 }
 
 std::string ZuPlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  ZU_DCHECK_MAIN_THREAD();
   return ReadCached<std::string>(key, std::string(defaultValue));
 }
 
 int ZuPlayerPrefs::SetInt(std::string_view key, int value) {
+  ZU_DCHECK_MAIN_THREAD();
   if (WriteCached<int>(key, value)) ScheduleFlushTask();
   return value;
 }
 
 float ZuPlayerPrefs::SetFloat(std::string_view key, float value) {
+  ZU_DCHECK_MAIN_THREAD();
   if (WriteCached<float>(key, value)) ScheduleFlushTask();
   return value;
 }
 
 std::string ZuPlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  ZU_DCHECK_MAIN_THREAD();
   if (WriteCached<std::string>(key, std::string(value))) ScheduleFlushTask();
   return std::string(value);
 }
 
 void ZuPlayerPrefs::DeleteKey(std::string_view key) {
+  ZU_DCHECK_MAIN_THREAD();
   State& s = S();
   if (s.s_syncedKeys.contains(key) && !s.s_cache.contains(key)) return;  // known to be absent
   std::string name(key);
@@ -165,12 +173,14 @@ void ZuPlayerPrefs::DeleteKey(std::string_view key) {
 }
 
 bool ZuPlayerPrefs::HasKey(std::string_view key) {
+  ZU_DCHECK_MAIN_THREAD();
   State& s = S();
   if (s.s_syncedKeys.contains(key)) return s.s_cache.contains(key);
   return engine::Preferences::HasKey(key);
 }
 
 void ZuPlayerPrefs::DeleteAll() {
+  ZU_DCHECK_MAIN_THREAD();
   State& s = S();
   engine::Preferences::DeleteAll();
   s.s_syncedKeys.clear();
@@ -179,6 +189,7 @@ void ZuPlayerPrefs::DeleteAll() {
 }
 
 void ZuPlayerPrefs::Save() {
+  ZU_DCHECK_MAIN_THREAD();
   State& s = S();
   if (s.s_cachedChangesToApply.empty()) return;
   // A snapshot: a change that writes reaches nothing of ours, but the map
