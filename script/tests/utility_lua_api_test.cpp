@@ -11,8 +11,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture2d.h"
+#include "fixtures/script_host_fixture.h"
 #include "lua/lua_exception.h"
-#include "script_host_fixture.h"
 #include "tween/tween.h"
 
 namespace ZuFramework {
