@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/register_types.h"
+#include "core/register.h"
 #include "core/zu_settings.h"
 #include "di/type_registry.h"
 #include "engine/component_type.h"
@@ -104,7 +104,7 @@ ComponentType TextEffectType() {
 
 void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
-  auto& m = registry.Module(kModuleName);
+  auto& m = registry.Module(Core::kModuleName);
   m.Class<ExText>("ExText", ns).NoFactory().Base<ui::Text>().Attribute(ExTextType());
   m.Class<Italic>("Italic", ns).NoFactory().Base<ui::BaseMeshEffect>().Attribute(ItalicType());
   m.Class<TextEffect>("TextEffect", ns).NoFactory().Base<engine::Component>().Attribute(TextEffectType());

@@ -17,7 +17,7 @@
 #include "engine/lua/register.h"
 #include "engine/object_template.h"
 #include "engine/register.h"
-#include "engine/ui/tests/ui_scene.h"
+#include "fixtures/ui_scene.h"
 #include "lua/lua.h"
 #include "scene/register.h"
 #include "scene/scene_kit.h"

@@ -9,9 +9,9 @@
 
 #include "engine/animation_curve.h"
 #include "engine/ui/vertex_helper.h"
+#include "fixtures/ui_scene.h"
 #include "ui/ex_text.h"
 #include "ui/italic.h"
-#include "ui_scene.h"
 
 namespace ZuFramework {
 namespace {

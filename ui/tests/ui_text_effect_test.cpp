@@ -16,14 +16,14 @@
 #include "engine/register.h"
 #include "engine/ui/lua/register.h"
 #include "engine/ui/register.h"
+#include "fixtures/settings_fixture.h"
+#include "fixtures/ui_scene.h"
 #include "lua/lua.h"
-#include "settings_fixture.h"
 #include "ui/ex_text.h"
 #include "ui/register.h"
 #include "ui/text_effect.h"
 #include "ui/utility_color.h"
 #include "ui/zu_text_effect_setting.h"
-#include "ui_scene.h"
 
 namespace ZuFramework {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/vertex_gradient.h"
 #include "engine/ui/vertex_helper.h"
-#include "ui_scene.h"
+#include "fixtures/ui_scene.h"
 
 namespace {
 
