@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "fixtures/lua_chunk.h"
 #include "lua/coroutines.h"
-#include "lua/file_source.h"
 #include "lua/lua.h"
 #include "proto/logsrv_api.pb.h"
 #include "proto/message_helpers.h"
@@ -64,8 +64,6 @@ class TesselLuaTest : public testing::KitTest {
     TesselPluginMgr::SetTypeRegistry(&registry);
     // StartUp starts the session worker: its requests are refused at once.
     TesselCoreConfig::SetServiceRoots("https://127.0.0.1:1/logsrv/api", "https://127.0.0.1:1/logsrv/api");
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     fixtures::WriteFile(temp.path() / "content" / "Resources" / "TesselCoreConfig.json",
                         R"({"appId": "lua-app", "appSecret": "lua-secret-9"})");
     engine.RegisterScene("Empty", [] {});
@@ -82,23 +80,17 @@ class TesselLuaTest : public testing::KitTest {
     state->Start();
     lua::AttachCoroutines(*state, engine::GameObject::Create("host")->AddComponent<CoroutineHost>());
   }
-  ~TesselLuaTest() override {
-    state.reset();
-    lua::FileSource::SetCurrent(nullptr);
-  }
+  ~TesselLuaTest() override { state.reset(); }
 
+  // Runs a chunk; false, with the message kept in lastError, when it fails.
   bool Lua(const std::string& chunk) {
-    try {
-      state->DoString(chunk);
-      return true;
-    } catch (const lua::LuaException& e) {
-      lastError = e.message();
-      return false;
-    }
+    std::string error = fixtures::RunChunk(*state, chunk);
+    if (!error.empty()) lastError = error;
+    return error.empty();
   }
 
   di::TypeRegistry registry;
-  std::shared_ptr<lua::FileSource> source = std::make_shared<lua::FileSource>();
+  fixtures::BindingScripts scripts;
   std::unique_ptr<lua::LuaState> state;
   std::string lastError;
 };

@@ -11,6 +11,7 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/lua/register.h"
+#include "fixtures/lua_chunk.h"
 #include "lua/lua.h"
 #include "tween/tween.h"
 #include "ui/register.h"
@@ -45,21 +46,9 @@ class UiTween : public testing::Test {
     state_.Dispose();
   }
 
-  // Runs a chunk; the Lua error message when it fails, "" when it does not.
-  std::string Run(const std::string& chunk) {
-    try {
-      state_.DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message().empty() ? "(empty error)" : e.message();
-    }
-  }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state_, chunk); }
   std::string Value(const std::string& chunk) {
-    Run("__result = tostring((function() " + chunk + " end)())");
-    state_.PushGlobal("__result");
-    std::string out = lua::Get<std::string>(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
+    return fixtures::LuaText(state_, "(function() " + chunk + " end)()");
   }
   std::string Log(const std::string& list) { return Value("return logged('" + list + "')"); }
   void Frames(int n) {

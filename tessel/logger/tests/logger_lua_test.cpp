@@ -8,10 +8,10 @@
 
 #include "engine/console.h"
 #include "engine/game_object.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/wait.h"
 #include "logger_test_support.h"
 #include "lua/coroutines.h"
-#include "lua/file_source.h"
 #include "lua/lua.h"
 #include "tessel/logger/register.h"
 #include "tessel/logger/zu_logger_plugin.h"
@@ -29,8 +29,6 @@ class LoggerLuaTest : public testing::LoggerTest {
     Core::RegisterTypes(registry);
     RegisterTypes(registry);
     Core::TesselPluginMgr::SetTypeRegistry(&registry);
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     if (withKey) WriteKey();
     BootKit();
     engine.Tick(0.1);
@@ -42,19 +40,13 @@ class LoggerLuaTest : public testing::LoggerTest {
     });
     state->Start();
   }
-  ~LoggerLuaTest() override {
-    state.reset();
-    lua::FileSource::SetCurrent(nullptr);
-  }
+  ~LoggerLuaTest() override { state.reset(); }
 
+  // Runs a chunk; false, with the message kept in lastError, when it fails.
   bool Lua(const std::string& chunk) {
-    try {
-      state->DoString(chunk);
-      return true;
-    } catch (const lua::LuaException& e) {
-      lastError = e.message();
-      return false;
-    }
+    std::string error = fixtures::RunChunk(*state, chunk);
+    if (!error.empty()) lastError = error;
+    return error.empty();
   }
   // Frames until the writer has ended the file it writes now and opened
   // the next.
@@ -67,7 +59,7 @@ class LoggerLuaTest : public testing::LoggerTest {
   }
 
   di::TypeRegistry registry;
-  std::shared_ptr<lua::FileSource> source = std::make_shared<lua::FileSource>();
+  fixtures::BindingScripts scripts;
   std::unique_ptr<lua::LuaState> state;
   std::string lastError;
 };

@@ -12,6 +12,7 @@
 #include "engine/lua/register.h"
 #include "engine/register.h"
 #include "engine/screen.h"
+#include "fixtures/lua_chunk.h"
 #include "lua/lua.h"
 
 namespace {
@@ -39,36 +40,19 @@ class EngineLua : public testing::Test {
                        .Method("Hear", &Spinner::Hear)
                        .Method("Spin", &Spinner::Spin));
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions().WithTypeRegistry(&registry_));
-    auto source = std::make_shared<lua::FileSource>();
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     engine::RegisterLuaApi(state_);
     lua::ClassBuilder<Spinner>(state_, "Game.Spinner").Base<Component>().Field("speed", &Spinner::speed);
     state_.Start();
   }
-  ~EngineLua() override {
-    state_.Dispose();
-    lua::FileSource::SetCurrent(nullptr);
-  }
+  ~EngineLua() override { state_.Dispose(); }
 
-  // Runs a chunk; the Lua error message when it fails, "" when it does not.
-  std::string Run(const std::string& chunk) {
-    try {
-      state_.DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message().empty() ? "(empty error)" : e.message();
-    }
-  }
-
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state_, chunk); }
   template <class T>
   T Global(const char* name) {
-    lua::LuaState::From(state_.L())->PushGlobal(name);
-    T value = lua::Get<T>(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return value;
+    return fixtures::LuaGlobal<T>(state_, name);
   }
 
+  fixtures::BindingScripts scripts_;
   di::TypeRegistry registry_;
   std::unique_ptr<engine::Engine> engine_;
   lua::LuaState state_;

@@ -16,6 +16,7 @@
 #include "engine/register.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
+#include "fixtures/lua_chunk.h"
 #include "lua/lua.h"
 
 namespace {
@@ -28,32 +29,14 @@ class SceneLua : public testing::Test {
   SceneLua() {
     engine::RegisterTypes(registry_);
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions().WithTypeRegistry(&registry_));
-    auto source = std::make_shared<lua::FileSource>();
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     engine::RegisterLuaApi(state_);
     state_.Start();
   }
-  ~SceneLua() override {
-    state_.Dispose();
-    lua::FileSource::SetCurrent(nullptr);
-  }
-  std::string Run(const std::string& chunk) {
-    try {
-      state_.DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message();
-    }
-  }
-  std::string Text(const std::string& expression) {
-    Run("__out = tostring(" + expression + ")");
-    state_.PushGlobal("__out");
-    std::string out = lua::Get<std::string>(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return out;
-  }
+  ~SceneLua() override { state_.Dispose(); }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state_, chunk); }
+  std::string Text(const std::string& expression) { return fixtures::LuaText(state_, expression); }
 
+  fixtures::BindingScripts scripts_;
   di::TypeRegistry registry_;
   std::unique_ptr<engine::Engine> engine_;
   lua::LuaState state_;

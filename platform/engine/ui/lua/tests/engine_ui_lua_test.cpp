@@ -15,6 +15,7 @@
 #include "engine/ui/lua/register.h"
 #include "engine/ui/register.h"
 #include "engine/ui/scroll_rect.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/ui_scene.h"
 #include "lua/lua.h"
 
@@ -32,27 +33,15 @@ struct Registry : di::TypeRegistry {
 class UiLua : public testing::Test {
  protected:
   UiLua() {
-    auto source = std::make_shared<lua::FileSource>();
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     engine::RegisterLuaApi(state_);
     ui::RegisterLuaApi(state_);
     state_.Start();
   }
-  ~UiLua() override {
-    state_.Dispose();
-    lua::FileSource::SetCurrent(nullptr);
-  }
+  ~UiLua() override { state_.Dispose(); }
 
-  std::string Run(const std::string& chunk) {
-    try {
-      state_.DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message();
-    }
-  }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state_, chunk); }
 
+  fixtures::BindingScripts scripts_;
   Registry registry_;
   ui::testing::UiScene scene_{1000, 2000, engine::EngineOptions().WithTypeRegistry(&registry_)};
   lua::LuaState state_;
