@@ -7,35 +7,18 @@
 # keys, and the run exits cleanly.
 # Usage: notifications_support_client_e2e.sh <zu-content> <zu-client>
 set -eu
-content_tool=$1
-client=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source="$work/source"
-mkdir -p "$source/lua/ZuMain" "$source/resources"
+. "$(dirname "$0")/client_e2e_lib.sh"
 
 crash_id="7e3a91c0d2"
 crash_url="https://android.crash.example.com/rqd/pb/async"
 app_key="ZUVANTI_app_3b9f0c7a1e2d4f6081a2b3c4d5e6f708"
 app_id="zuvanti_platform_c0ffee0123456789abcdef0123456789"
-cat > "$source/resources/active_config.yaml" <<YAML
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  luaBundlePrefix: lua_
-ZuLaunchSetting:
-  contentHost: https://content.test
-ZuServicesSetting:
-  CrashSightAppIDForAndroid: "$crash_id"
-  CrashSightUploadUrlAndroid: "$crash_url"
-  appKey: "$app_key"
-  domain: "zuvanti.support.example.com"
-  appId: "$app_id"
-YAML
-echo '{"_environmentName": "Test", "_buildNumber": 1}' > "$source/resources/GameSettings.yaml"
-echo '{"appId": "e2e", "appSecret": "e2e-placeholder"}' > "$source/resources/TesselCoreConfig.json"
+e2e_content_source "ZuServicesSetting:
+  CrashSightAppIDForAndroid: \"$crash_id\"
+  CrashSightUploadUrlAndroid: \"$crash_url\"
+  appKey: \"$app_key\"
+  domain: \"zuvanti.support.example.com\"
+  appId: \"$app_id\""
 cat > "$source/lua/ZuMain/zu_main.lua" <<'LUA'
 local function info(text) ZuFramework.ZuLoggerInterface.Log(2, "[e2e] " .. text) end
 function OnApplicationPause(paused) end
@@ -54,29 +37,18 @@ function main()
 end
 LUA
 
-"$content_tool" build "$source" "$work/content" > /dev/null
-"$client" --content "$work/content" --data "$work/data" --virtual-clock --frames 60 --fail-on-error \
-  > "$work/out.txt" 2>&1 || { cat "$work/out.txt"; echo "the client did not exit cleanly"; exit 1; }
-
-# Each expected text on a later line than the one before it.
-last=0
-expect_next() {
-  line=$(grep -nF "$1" "$work/out.txt" | head -n 1 | cut -d: -f1)
-  [ -n "$line" ] || { cat "$work/out.txt"; echo "missing: $1"; exit 1; }
-  [ "$line" -gt "$last" ] || { cat "$work/out.txt"; echo "out of order: $1"; exit 1; }
-  last=$line
-}
-expect_next "[CrashSightComponent] CrashSightComponent Initialize."
-expect_next "[CrashSightComponent] CrashSightComponent Initialize finish."
-expect_next "[e2e] scheduled daily"
-expect_next "[e2e] last notification nil"
-expect_next "[CrashSightComponent] CrashSightComponent SetUserID. uid = 42"
-expect_next "[e2e] support entrance E001 started true"
-expect_next "[e2e] quit"
-expect_next "clean exit"
-grep -qF "AIHelp init isSuccess True" "$work/out.txt" || { cat "$work/out.txt"; echo "no support start answer"; exit 1; }
-grep -qF "AIHelp init message ready" "$work/out.txt" || { cat "$work/out.txt"; echo "no support start message"; exit 1; }
+e2e_build_and_run 60
+e2e_expect_next "[CrashSightComponent] CrashSightComponent Initialize."
+e2e_expect_next "[CrashSightComponent] CrashSightComponent Initialize finish."
+e2e_expect_next "[e2e] scheduled daily"
+e2e_expect_next "[e2e] last notification nil"
+e2e_expect_next "[CrashSightComponent] CrashSightComponent SetUserID. uid = 42"
+e2e_expect_next "[e2e] support entrance E001 started true"
+e2e_expect_next "[e2e] quit"
+e2e_expect_next "clean exit"
+e2e_expect "AIHelp init isSuccess True"
+e2e_expect "AIHelp init message ready"
 for secret in "$crash_id" "$crash_url" "$app_key" "$app_id"; do
-  if grep -qF "$secret" "$work/out.txt"; then echo "a line shows a service's id or key: $secret"; exit 1; fi
+  e2e_refuse "$secret" "a line shows a service's id or key"
 done
 echo "notifications, crash reports and support end to end: ok"
