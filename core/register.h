@@ -2,7 +2,8 @@
 // module "com.zuvanti.framework" in declaration order, and its script-facing
 // classes: ZuFramework.ZuComponent and ZuFramework.ZuManager (the members of
 // Engine.Component), ZuFramework.ZuLoggerInterface, ZuFramework.ZuPluginManager,
-// ZuFramework.ZuPluginBase, ZuFramework.GameSettings and ZuFramework.DeviceInfo.
+// ZuFramework.ZuPluginBase, ZuFramework.GameSettings, ZuFramework.DeviceInfo and
+// ZuFramework.NativeUtility.
 //
 //   ZuFramework::Core::RegisterTypes(registry);   // game/game_module.cpp, after di
 //   ZuFramework::Core::RegisterLuaApi(state);     // game/lua_binder.cpp

@@ -7,6 +7,7 @@
 #include "core/device_info.h"
 #include "core/game_object_pool.h"
 #include "core/game_settings.h"
+#include "core/native_utility.h"
 #include "core/zu_component.h"
 #include "core/zu_logger_interface.h"
 #include "core/zu_manager.h"
@@ -77,6 +78,25 @@ void RegisterUtilities(lua::LuaState& state) {
       .StaticMethod("GetDeviceType", [] { return DeviceInfo::GetDeviceType(); })
       .StaticMethod("IsNetworkEnabled", [] { return DeviceInfo::IsNetworkEnabled(); })
       .StaticMethod("IsWiFikEnabled", [] { return DeviceInfo::IsWiFikEnabled(); });
+}
+
+// The native front; every operation is static. A Java error becomes a Lua error.
+void RegisterNativeUtility(lua::LuaState& state) {
+  using N = NativeUtility;
+  lua::ClassBuilder<N>(state, "ZuFramework.NativeUtility")
+      .StaticMethod("CopyTextToClipboard", [](std::string text) { N::CopyTextToClipboard(text); })
+      .StaticMethod("GetTextFromClipboard", [] { return N::GetTextFromClipboard(); })
+      .StaticMethod("IsAppInstalled", [](std::string appName) { return N::IsAppInstalled(appName); })
+      .StaticMethod("IsNotificationsEnabled", [] { return N::IsNotificationsEnabled(); })
+      .StaticMethod("OpenAppSettings", [] { N::OpenAppSettings(); })
+      .StaticMethod("ToStore", [](std::string appId) { N::ToStore(appId); })
+      .StaticMethod("GetSystemUptime", [] { return N::GetSystemUptime(); })
+      .StaticMethod("Vibrate", [](NativeLongArray timings, NativeLongArray amplitudes, std::int64_t repeat,
+                                  int mode) { N::Vibrate(timings, amplitudes, repeat, mode); })
+      .StaticMethod("TerminateApp", [] { N::TerminateApp(); })
+      .StaticMethod("GetSystemVersion", [] { return N::GetSystemVersion(); })
+      .StaticMethod("GetDeepLinkURL", [] { return N::GetDeepLinkURL(); })
+      .StaticMethod("GetIdfv", [] { return N::GetIdfv(); });
 }
 
 }  // namespace
@@ -150,6 +170,7 @@ void RegisterLuaApi(lua::LuaState& state) {
       .Method("Destroy", [](GameObjectPool& pool) { pool.Destroy(); });
 
   RegisterUtilities(state);
+  RegisterNativeUtility(state);
 }
 
 }  // namespace ZuFramework::Core

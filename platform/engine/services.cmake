@@ -1,6 +1,6 @@
 # Engine services: preferences, resources, application state, screen and
-# system info, the Android Java-bridge stand-in, process spawning and the
-# local date and time.
+# system info, the Android Java-bridge stand-in, process spawning, the
+# local date and time, the system clipboard and the handheld vibration.
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(zu_engine PUBLIC nlohmann_json::nlohmann_json)  # settings assets (resources.h)
 
@@ -15,10 +15,12 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/java_host_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clipboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handheld.cpp
 )
 
 foreach(services_test IN ITEMS preferences resources application screen system_info java_bridge process
-    local_clock)
+    local_clock clipboard)
   zu_add_test(engine_${services_test}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${services_test}_test.cpp
     LIBS zu_engine zu_test_fixtures)
