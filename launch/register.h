@@ -1,4 +1,5 @@
 // The launch subsystem's registration: the settings section ZuLaunchSetting
+// and the screen adapters' component types (CanvasAdapter, ImageBGAdapter)
 // in the framework module for the start-up scan, and for the scripts
 // ZuFramework.AssetPackageHelper with the asset package's operation classes
 // (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
