@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/system_info.h"
+#include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
 
@@ -62,20 +63,24 @@ IZuLogger& Performance::s_logger() {
 }
 
 Performance& Performance::defaultPerformance() {
+  ZU_DCHECK_MAIN_THREAD();
   auto& slot = DefaultSlot();
   if (!slot) slot = std::make_unique<Performance>();
   return *slot;
 }
 
 int Performance::GetRankScore() {
+  ZU_DCHECK_MAIN_THREAD();
   return defaultPerformance().getRank();
 }
 
 int Performance::GetRankScoreRaw(bool useRankDic) {
+  ZU_DCHECK_MAIN_THREAD();
   return defaultPerformance().estimateRank(useRankDic);
 }
 
 void Performance::SetRankDic(RankDic dic) {
+  ZU_DCHECK_MAIN_THREAD();
   rankDic = std::move(dic);
 }
 

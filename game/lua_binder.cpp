@@ -6,6 +6,7 @@
 #include "di/type_key.h"
 
 #include "core/database/register.h"
+#include "core/localization/register.h"
 #include "core/register.h"
 #include "engine/lua/register.h"
 #include "engine/ui/lua/register.h"
@@ -32,6 +33,7 @@ void LuaBinder::Bind(lua_State* L) {
   ZuFramework::Core::RegisterLuaApi(*state);
   ZuFramework::Script::RegisterLuaApi(*state);
   ZuFramework::Database::RegisterLuaApi(*state);
+  ZuFramework::Localization::RegisterLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
   ZuFramework::Scene::RegisterLuaApi(*state);
