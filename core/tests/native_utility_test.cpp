@@ -30,6 +30,37 @@ using engine::AndroidHostState;
 using engine::JavaCall;
 using engine::JavaVm;
 
+// The arguments of a recorded call as text: "copied", [0,100], 7.
+std::string ArgsText(const JavaCall& call) {
+  std::string out;
+  auto list = [&](const auto& values) {
+    out += "[";
+    for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + std::to_string(values[i]);
+    out += "]";
+  };
+  for (const engine::JavaValue& v : call.args) {
+    if (!out.empty()) out += " ";
+    switch (v.type()) {
+      case engine::JavaType::String:
+        out += '"' + v.AsString() + '"';
+        break;
+      case engine::JavaType::Int:
+        out += std::to_string(v.AsInt());
+        break;
+      case engine::JavaType::IntArray:
+        list(v.AsIntArray());
+        break;
+      case engine::JavaType::LongArray:
+        list(v.AsLongArray());
+        break;
+      default:
+        out += "?";
+        break;
+    }
+  }
+  return out;
+}
+
 class NativeUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,19 +111,23 @@ TEST_F(NativeUtilityTest, OnAndroidEachOperationIsOneFacadeCallWithItsSignature)
     const char* result;      // its value through tostring
     const char* method;      // the one Java call it makes
     const char* descriptor;  // with these argument and result kinds
+    const char* args;        // and these values
   };
   const Case cases[] = {
-      {"N.IsAppInstalled('com.chat.app')", "true", "isAppInstalled", "(Ljava/lang/String;)Z"},
-      {"N.IsAppInstalled('com.other')", "false", "isAppInstalled", "(Ljava/lang/String;)Z"},
-      {"N.IsNotificationsEnabled()", "true", "isNotificationsEnabled", "()Z"},
-      {"N.OpenAppSettings()", "nil", "openAppSettings", "()V"},
-      {"N.ToStore('com.zuvanti.game')", "nil", "gotoPlayStore", "()V"},  // the app id is not passed
-      {"N.GetTextFromClipboard()", "from device", "getTextFromClipboard", "()Ljava/lang/String;"},
-      {"N.CopyTextToClipboard('copied')", "nil", "copyTextToClipboard", "(Ljava/lang/String;)V"},
-      {"N.GetSystemVersion()", "29", "getAndroidVersion", "()I"},            // the integer as text
-      {"N.GetDeepLinkURL()", "", "getDeepLinkURL", "()Ljava/lang/String;"},  // null reads as ""
-      {"N.TerminateApp()", "nil", "terminateApp", "()V"},
-      {"N.Vibrate({0, 100, 50}, {255, 4294967296, 128}, -1, 3)", "nil", "vibrate", "([J[II)V"},
+      {"N.IsAppInstalled('com.chat.app')", "true", "isAppInstalled", "(Ljava/lang/String;)Z",
+       "\"com.chat.app\""},
+      {"N.IsAppInstalled('com.other')", "false", "isAppInstalled", "(Ljava/lang/String;)Z", "\"com.other\""},
+      {"N.IsNotificationsEnabled()", "true", "isNotificationsEnabled", "()Z", ""},
+      {"N.OpenAppSettings()", "nil", "openAppSettings", "()V", ""},
+      {"N.ToStore('com.zuvanti.game')", "nil", "gotoPlayStore", "()V", ""},  // the app id is not passed
+      {"N.GetTextFromClipboard()", "from device", "getTextFromClipboard", "()Ljava/lang/String;", ""},
+      {"N.CopyTextToClipboard('copied')", "nil", "copyTextToClipboard", "(Ljava/lang/String;)V",
+       "\"copied\""},
+      {"N.GetSystemVersion()", "29", "getAndroidVersion", "()I", ""},            // the integer as text
+      {"N.GetDeepLinkURL()", "", "getDeepLinkURL", "()Ljava/lang/String;", ""},  // null reads as ""
+      {"N.TerminateApp()", "nil", "terminateApp", "()V", ""},
+      {"N.Vibrate({0, 100, 50}, {255, 4294967296, 128}, -1, 3)", "nil", "vibrate", "([J[II)V",
+       "[0,100,50] [255,0,128] -1"},  // amplitudes cut to 32 bits, mode not passed
   };
   state_.DoString("N = ZuFramework.NativeUtility");
   for (const Case& c : cases) {
@@ -103,6 +138,7 @@ TEST_F(NativeUtilityTest, OnAndroidEachOperationIsOneFacadeCallWithItsSignature)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].member, c.method);
     EXPECT_EQ(calls[0].descriptor, c.descriptor);
+    EXPECT_EQ(ArgsText(calls[0]), c.args);
     EXPECT_TRUE(calls[0].isStatic);
   }
 
