@@ -20,8 +20,10 @@ target_sources(zu_core PRIVATE
 )
 target_link_libraries(zu_core PUBLIC OpenSSL::Crypto)
 
-foreach(utils_test IN ITEMS aes_cbc_cipher game_settings native_utility thread_loom utilities_lua_api zu_crypto_utils zu_file_utils
+foreach(utils_test IN ITEMS aes_cbc_cipher game_settings thread_loom utilities_lua_api zu_crypto_utils zu_file_utils
     zu_string_utils zu_time_utils)
   zu_add_test(${utils_test}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${utils_test}_test.cpp
     LIBS zu_core zu_test_fixtures)
 endforeach()
+zu_add_test(native_utility_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/native_utility_test.cpp
+  LIBS zu_core zu_test_fixtures zu_lua_fixture)

@@ -17,10 +17,10 @@
 #include "engine/handheld.h"
 #include "engine/java_bridge.h"
 #include "engine/java_host_app.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/temp_folder.h"
 #include "lua/lua_exception.h"
 #include "lua/lua_state.h"
-#include "lua/stack.h"
 
 namespace ZuFramework {
 namespace {
@@ -87,13 +87,12 @@ class NativeUtilityTest : public ::testing::Test {
         out.push_back(call);
     return out;
   }
-  template <class R>
-  R Eval(const std::string& expression) {
+
+  // The expression's value, read through the shared chunk helpers.
+  template <class T>
+  T Eval(const std::string& expression) {
     state_.DoString("EVAL_RESULT = " + expression);
-    lua_State* L = state_.L();
-    lua::detail::TopGuard guard{L, lua_gettop(L)};
-    state_.PushGlobal("EVAL_RESULT");
-    return lua::Stack<R>::Get(L, -1);
+    return fixtures::LuaGlobal<T>(state_, "EVAL_RESULT");
   }
 
   lua::LuaState state_;

@@ -11,8 +11,8 @@
 #include "core/localization_settings.h"
 #include "core/scene_reference.h"
 #include "engine/object_template.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/script_host_fixture.h"
-#include "lua/stack.h"
 #include "script/lua_function_helper.h"
 
 namespace ZuFramework {
@@ -55,13 +55,12 @@ class LocalizationPropertyTest : public testing::ScriptHostTest {
   }
 
   void Lua(const std::string& chunk) { host->LuaState()->DoString(chunk); }
+
+  // The expression's value, read through the shared chunk helpers.
   template <class T>
   T Eval(const std::string& expression) {
-    Lua("EVAL_RESULT = " + expression);
-    lua_State* L = host->LuaState()->L();
-    lua::detail::TopGuard guard{L, lua_gettop(L)};
-    host->LuaState()->PushGlobal("EVAL_RESULT");
-    return lua::Stack<T>::Get(L, -1);
+    host->LuaState()->DoString("EVAL_RESULT = " + expression);
+    return fixtures::LuaGlobal<T>(*host->LuaState(), "EVAL_RESULT");
   }
 
   LuaManager* host = nullptr;
