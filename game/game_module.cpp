@@ -8,6 +8,7 @@
 #include "core/zu_initialize_proxy.h"
 #include "di/register.h"
 #include "engine/register.h"
+#include "engine/skeletal/register.h"
 #include "engine/ui/register.h"
 #include "game/lua_binder.h"
 #include "launch/register.h"
@@ -49,6 +50,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   di::RegisterTypes(registry);
   engine::RegisterTypes(registry);
   ui::RegisterTypes(registry);
+  skeletal::RegisterTypes(registry);
   ZuFramework::Core::RegisterTypes(registry);
   ZuFramework::Script::RegisterTypes(registry);
   ZuFramework::Database::RegisterTypes(registry);

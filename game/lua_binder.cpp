@@ -9,6 +9,7 @@
 #include "core/localization/register.h"
 #include "core/register.h"
 #include "engine/lua/register.h"
+#include "engine/skeletal/register.h"
 #include "engine/ui/lua/register.h"
 #include "kits/register.h"
 #include "launch/register.h"
@@ -28,6 +29,7 @@ void LuaBinder::Bind(lua_State* L) {
   // One line per library, in the order of docs/layers.md.
   engine::RegisterLuaApi(*state);
   ui::RegisterLuaApi(*state);
+  skeletal::RegisterLuaApi(*state);
   touch::RegisterLuaApi(*state);
   kits::RegisterLuaApi(*state);
   ZuFramework::Core::RegisterLuaApi(*state);
