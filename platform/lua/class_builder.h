@@ -7,6 +7,7 @@
 //       .Method("Run", &Foo::RunWith)             // overload: chosen by count and Lua types
 //       .Method("Pick", &Foo::Pick, lua::Defaults(2, std::string("x")))  // trailing defaults
 //       .Method("Scale", [](Foo& f, float k) { f.Scale(k); })           // extension method
+//       .GuardedMethod("Hide", [](Foo* f) { if (f) f->Hide(); })         // destroyed: called with null
 //       .StaticMethod("Make", &Foo::Make)         // Foo.Make(...)
 //       .Property("Name", &Foo::Name, &Foo::SetName)  // read-write; without setter read-only
 //       .WriteOnlyProperty("Secret", &Foo::SetSecret)
@@ -73,6 +74,15 @@ C* Self(lua_State* L) {
   ThrowBadSelf(L, TypeId<C>());
 }
 
+// `self` of a guarded extension method: null for a destroyed engine object of
+// class C (or derived), which the function treats as missing.
+template <class C>
+C* SelfOrNull(lua_State* L) {
+  Box* box = ToBox(L, 1);
+  if (box != nullptr && box->Dead() && IsPointer<C>(L, 1)) return nullptr;
+  return Self<C>(L);
+}
+
 template <class P, std::size_t I, int N, class Defs>
 decltype(auto) ArgAt(lua_State* L, int first, int top, const Defs& defs) {
   using V = std::remove_cvref_t<P>;
@@ -120,13 +130,13 @@ bool ArgsMatch([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, [[mayb
           ...);
 }
 
-enum class Kind { Static, Member, Extension, Constructor };
+enum class Kind { Static, Member, Extension, GuardedExtension, Constructor };
 
 // A bound function and how it is called; lives in the closure's upvalue.
 template <class F, class Defs, Kind K, class Ctor = void>
 struct Bound {
   using Info = Fn<F>;
-  static constexpr bool kSelfArg = K == Kind::Extension;
+  static constexpr bool kSelfArg = K == Kind::Extension || K == Kind::GuardedExtension;
   using Params = typename DropFirst<typename Info::Args, kSelfArg>::type;
   static constexpr int kParams = static_cast<int>(std::tuple_size_v<Params>);
   static constexpr int kFirst = K == Kind::Static ? 1 : 2;
@@ -144,10 +154,10 @@ struct Bound {
       return InvokeWith<R, Params>(
           L, kFirst, defs,
           [&](auto&&... a) -> decltype(auto) { return (self->*f)(std::forward<decltype(a)>(a)...); }, seq);
-    } else if constexpr (K == Kind::Extension) {
+    } else if constexpr (K == Kind::Extension || K == Kind::GuardedExtension) {
       using SelfParam = typename TupleTail<typename Info::Args>::Head;
       using C = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<SelfParam>>>;
-      C* self = Self<C>(L);
+      C* self = K == Kind::GuardedExtension ? SelfOrNull<C>(L) : Self<C>(L);
       return InvokeWith<R, Params>(
           L, kFirst, defs,
           [&](auto&&... a) -> decltype(auto) {
@@ -170,7 +180,7 @@ struct Bound {
     if (given < kMin || given > kMax) return false;
     if constexpr (K == Kind::Member) {
       if (!IsPointer<typename Info::Class>(L, 1) || lua_isnoneornil(L, 1)) return false;
-    } else if constexpr (K == Kind::Extension) {
+    } else if constexpr (K == Kind::Extension || K == Kind::GuardedExtension) {
       using SelfParam = typename TupleTail<typename Info::Args>::Head;
       using C = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<SelfParam>>>;
       if (!IsPointer<C>(L, 1) || lua_isnoneornil(L, 1)) return false;
@@ -307,6 +317,19 @@ class ClassBuilder {
       return Add(name, detail::MemberSlot::Method,
                  detail::Bound<F, Defs, detail::Kind::Extension>{std::move(f), std::move(defs)});
     }
+  }
+
+  // An extension method whose first parameter is T*, called with null when
+  // the object is a destroyed engine object (instead of the error "attempt
+  // to use a destroyed <class>"), so the function can do nothing for it.
+  // Overloads as Method.
+  template <class F, class Defs = DefaultArgs<>>
+  ClassBuilder& GuardedMethod(std::string_view name, F f, Defs defs = {}) {
+    using Args = typename detail::Fn<F>::Args;
+    static_assert(std::is_pointer_v<std::remove_cvref_t<typename detail::TupleTail<Args>::Head>>,
+                  "a guarded method takes its object as T*");
+    return Add(name, detail::MemberSlot::Method,
+               detail::Bound<F, Defs, detail::Kind::GuardedExtension>{std::move(f), std::move(defs)});
   }
 
   template <class F, class Defs = DefaultArgs<>>

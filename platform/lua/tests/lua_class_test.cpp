@@ -386,6 +386,33 @@ TEST_F(LuaClassTest, DestroyedEngineObjectReadsAsMissing) {
   }
 }
 
+TEST_F(LuaClassTest, GuardedMethodsTakeADestroyedObjectAsNull) {
+  engine::Engine engine;
+  std::vector<const Probe*> seen;
+  lua::ClassBuilder<Probe>(state, "Engine.Probe")
+      .Method("Hit", &Probe::Hit)
+      .GuardedMethod("SoftHit", [&](Probe* p, int n) {
+        seen.push_back(p);
+        if (p != nullptr) p->hits += n;
+      });
+  state.Start();
+  auto* go = engine.CreateGameObject("probe");
+  Probe* probe = go->AddComponent<Probe>();
+  lua::Push(state.L(), probe);
+  lua_setglobal(state.L(), "probe");
+  EXPECT_TRUE(Lua("probe:SoftHit(3)")) << lastError;
+  EXPECT_EQ(probe->hits, 3);
+  engine::DestroyImmediate(go);
+  EXPECT_TRUE(Lua("probe:SoftHit(3)")) << lastError;
+  EXPECT_EQ(seen, (std::vector<const Probe*>{probe, nullptr}));
+  // The ordinary member still raises, and the guarded one still checks its self and arguments.
+  EXPECT_FALSE(Lua("probe:Hit()"));
+  EXPECT_NE(lastError.find("attempt to use a destroyed Engine.Probe"), std::string::npos) << lastError;
+  EXPECT_FALSE(Lua("probe.SoftHit(nil, 1)"));
+  EXPECT_FALSE(Lua("probe:SoftHit('x')"));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(LuaClassTest, ExtensionMethodsOnEngineTypes) {
   engine::Engine engine;
   lua::ClassBuilder<engine::GameObject>(state, "Engine.GameObject")
