@@ -8,6 +8,9 @@
 #include "core/game_object_pool.h"
 #include "core/game_settings.h"
 #include "core/native_utility.h"
+#include "core/particle_utility.h"
+#include "core/skeletal_extensions.h"
+#include "core/transform_extensions.h"
 #include "core/zu_component.h"
 #include "core/zu_logger_interface.h"
 #include "core/zu_manager.h"
@@ -171,6 +174,11 @@ void RegisterLuaApi(lua::LuaState& state) {
 
   RegisterUtilities(state);
   RegisterNativeUtility(state);
+  // Members added to the engine's, the UI stand-in's and the skeletal
+  // stand-in's classes, and the particle helpers.
+  RegisterTransformExtensionsLuaApi(state);
+  RegisterSkeletalExtensionsLuaApi(state);
+  RegisterParticleUtilityLuaApi(state);
 }
 
 }  // namespace ZuFramework::Core

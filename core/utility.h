@@ -113,6 +113,9 @@ class Utility {
   static float GetTextPreferredWidth(engine::GameObject* gameObject, std::string_view text);
   // The text anchor 0 to 8; another value is std::out_of_range.
   static void SetTextAlignment(engine::GameObject* gameObject, int alignment);
+  // The alpha of the colour of the object's skeletal-animation UI graphic,
+  // red, green and blue kept; nothing without the object or its graphic.
+  static void SetSkeletonGraphicAlpha(engine::GameObject* gameObject, float alpha);
   // Each sprite under its key: the name without "(Clone)", "-" as "_".
   static std::vector<std::pair<std::string, std::shared_ptr<ui::Sprite>>> GetAtlasSprites(
       const ui::SpriteAtlas* atlas);

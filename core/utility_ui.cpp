@@ -10,6 +10,7 @@
 #include "engine/image_encoding.h"
 #include "engine/material.h"
 #include "engine/physics.h"
+#include "engine/skeletal/skeletal_graphic.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic_raycaster.h"
@@ -113,6 +114,15 @@ void Utility::SetTextAlignment(engine::GameObject* gameObject, int alignment) {
   if (alignment < 0 || alignment > 8) throw std::out_of_range("SetTextAlignment: a text anchor is 0 to 8");
   if (auto* label = gameObject->GetComponent<ui::Text>())
     label->SetAlignment(static_cast<ui::TextAnchor>(alignment));
+}
+
+void Utility::SetSkeletonGraphicAlpha(engine::GameObject* gameObject, float alpha) {
+  if (gameObject == nullptr) return;
+  if (auto* graphic = gameObject->GetComponent<skeletal::SkeletalGraphic>()) {
+    engine::Color c = graphic->color();
+    c.a = alpha;
+    graphic->SetColor(c);
+  }
 }
 
 std::string Utility::AtlasSpriteKey(std::string name) {

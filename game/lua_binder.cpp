@@ -7,6 +7,7 @@
 
 #include "core/database/register.h"
 #include "core/localization/register.h"
+#include "core/lua/register.h"
 #include "core/register.h"
 #include "engine/lua/register.h"
 #include "engine/skeletal/register.h"
@@ -34,6 +35,7 @@ void LuaBinder::Bind(lua_State* L) {
   kits::RegisterLuaApi(*state);
   ZuFramework::Core::RegisterLuaApi(*state);
   ZuFramework::Script::RegisterLuaApi(*state);
+  ZuFramework::CoreLua::RegisterLuaApi(*state);
   ZuFramework::Database::RegisterLuaApi(*state);
   ZuFramework::Localization::RegisterLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);

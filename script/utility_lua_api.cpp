@@ -170,6 +170,8 @@ void RegisterUtilityLuaApi(lua::LuaState& state) {
           [](engine::GameObject* go, std::string text) { return Utility::GetTextPreferredWidth(go, text); })
       .StaticMethod("SetTextAlignment",
                     [](engine::GameObject* go, int a) { Utility::SetTextAlignment(go, a); })
+      .StaticMethod("SetSkeletonGraphicAlpha",
+                    [](engine::GameObject* go, float alpha) { Utility::SetSkeletonGraphicAlpha(go, alpha); })
       .StaticMethod("GetAtlasSprites",
                     [](ui::SpriteAtlas* atlas) {
                       auto table = NewTable();
