@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture2d.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/script_host_fixture.h"
 #include "lua/lua_exception.h"
 #include "lua/stack.h"
@@ -50,14 +51,7 @@ class CoreLuaExtensionsTest : public testing::ScriptHostTest {
     ScriptHostTest::TearDown();
   }
   void Run(const std::string& chunk) { host_->LuaState()->DoString(chunk); }
-  std::string Calls() {
-    Run("CALLS_TEXT = table.concat(calls, ',')");
-    lua_State* L = host_->LuaState()->L();
-    host_->LuaState()->PushGlobal("CALLS_TEXT");
-    std::string text = lua::Stack<std::string>::Get(L, -1);
-    lua_pop(L, 1);
-    return text;
-  }
+  std::string Calls() { return fixtures::LuaText(*host_->LuaState(), "table.concat(calls, ',')"); }
 
   LuaManager* host_ = nullptr;
 };

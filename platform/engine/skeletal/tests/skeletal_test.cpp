@@ -18,6 +18,7 @@
 #include "engine/ui/lua/register.h"
 #include "engine/ui/register.h"
 #include "engine/ui/texture2d.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/ui_scene.h"
 #include "lua/lua.h"
 
@@ -180,39 +181,36 @@ TEST_F(SkeletalComponents, TheSceneComponentMovesOnAndSlotsShowRegionAttachments
 }
 
 TEST_F(SkeletalComponents, ScriptsReachTheStateAndItsEntries) {
-  auto source = std::make_shared<lua::FileSource>();
-  source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-  lua::FileSource::SetCurrent(source);
-  {
-    lua::LuaState state;
-    engine::RegisterLuaApi(state);
-    ui::RegisterLuaApi(state);
-    skeletal::RegisterLuaApi(state);
-    state.Start();
-    auto* graphic = scene_.Element("Hero", {0, 0, 100, 100})->AddComponent<skeletal::SkeletalGraphic>();
-    graphic->SetSkeletonData(MakeData());
-    state.DoString(R"(
-      local g = Engine.GameObject.Find("Hero"):GetComponent("SkeletalGraphic")
-      assert(g.AnimationState:GetCurrent(0) == nil and g.startingAnimation == "")
-      g.startingLoop = true
-      local e = g.AnimationState:SetAnimation(1, "attack", g.startingLoop)
-      assert(e.trackIndex == 1 and e.animationName == "attack" and e.loop and e.duration == 0.5)
-      assert(not e.isComplete and e.trackTime == 0 and g.color.a == 1)
-      g.AnimationState.timeScale = 2
-      entry = e
-    )");
-    scene_.engine.RunFrames(3, 0.1);
-    state.DoString(R"(
-      assert(entry.isComplete and math.abs(entry.trackTime - 0.6) < 1e-5)
-      local g = Engine.GameObject.Find("Hero"):GetComponent("SkeletalGraphic")
-      g.AnimationState:ClearTrack(1)
-      assert(g.AnimationState:GetCurrent(1) == nil)
-      local ok, err = pcall(function() g.AnimationState:SetAnimation(0, "fly", false) end)
-      assert(not ok and err:find("no animation 'fly'"), err)
-    )");
-    state.Dispose();
-  }
-  lua::FileSource::SetCurrent(nullptr);
+  fixtures::BindingScripts scripts;
+  lua::LuaState state;
+  engine::RegisterLuaApi(state);
+  ui::RegisterLuaApi(state);
+  skeletal::RegisterLuaApi(state);
+  state.Start();
+  auto* graphic = scene_.Element("Hero", {0, 0, 100, 100})->AddComponent<skeletal::SkeletalGraphic>();
+  graphic->SetSkeletonData(MakeData());
+  EXPECT_EQ(fixtures::RunChunk(state, R"(
+    local g = Engine.GameObject.Find("Hero"):GetComponent("SkeletalGraphic")
+    assert(g.AnimationState:GetCurrent(0) == nil and g.startingAnimation == "")
+    g.startingLoop = true
+    local e = g.AnimationState:SetAnimation(1, "attack", g.startingLoop)
+    assert(e.trackIndex == 1 and e.animationName == "attack" and e.loop and e.duration == 0.5)
+    assert(not e.isComplete and e.trackTime == 0 and g.color.a == 1)
+    g.AnimationState.timeScale = 2
+    entry = e
+  )"),
+            "");
+  scene_.engine.RunFrames(3, 0.1);
+  EXPECT_EQ(fixtures::RunChunk(state, R"(
+    assert(entry.isComplete and math.abs(entry.trackTime - 0.6) < 1e-5)
+    local g = Engine.GameObject.Find("Hero"):GetComponent("SkeletalGraphic")
+    g.AnimationState:ClearTrack(1)
+    assert(g.AnimationState:GetCurrent(1) == nil)
+    local ok, err = pcall(function() g.AnimationState:SetAnimation(0, "fly", false) end)
+    assert(not ok and err:find("no animation 'fly'"), err)
+  )"),
+            "");
+  state.Dispose();
 }
 
 }  // namespace
