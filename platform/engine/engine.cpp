@@ -16,8 +16,8 @@
 #include "engine/physics_world.h"
 #include "engine/routine_scheduler.h"
 #include "tasks/main_loop.h"
-#include "tasks/thread_pool.h"
 #include "tasks/main_thread_check.h"
+#include "tasks/thread_pool.h"
 
 namespace engine {
 
@@ -106,6 +106,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
+  isDisposing_ = true;
   Guarded([&] { disposing_.Invoke(); });
   detail::CloseLocalWorkQueue();
   DestroyAllObjects();

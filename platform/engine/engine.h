@@ -211,6 +211,9 @@ class Engine {
   // Raised first thing in the destructor, while the engine is still whole:
   // services tied to one engine let go of it here.
   Event<>& disposing() { return disposing_; }
+  // True from the start of the destructor: the objects destroyed then must
+  // not hook services to this engine again.
+  bool isDisposing() const { return isDisposing_; }
 
   // ---- Main-thread queue
   // Any thread: runs the action on the main thread at the next frame's drain
@@ -298,6 +301,7 @@ class Engine {
   Event<bool> pauseChanged_, focusChanged_;
   Event<> quitting_;
   Event<> disposing_;
+  bool isDisposing_ = false;
 
   // Objects, in order of creation; components in order of addition (holes
   // left by destroyed ones are closed at the frame's end).

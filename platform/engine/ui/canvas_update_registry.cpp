@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_rebuilder.h"
 
 namespace ui {
 
@@ -28,13 +29,14 @@ engine::Engine* g_hookedEngine = nullptr;
 
 void HookFrame() {
   engine::Engine* engine = engine::Engine::Current();
-  if (engine == nullptr || engine == g_hookedEngine) return;
+  if (engine == nullptr || engine->isDisposing() || engine == g_hookedEngine) return;
   g_hookedEngine = engine;
   engine->AddFrameStep(engine::FrameStepPoint::AfterLateUpdate,
                        [] { CanvasUpdateRegistry::PerformUpdate(); });
   engine->disposing().Add([] {
     g_hookedEngine = nullptr;
     Pending() = Queue{};
+    LayoutRebuilder::ForgetPending();
   });
 }
 
@@ -46,11 +48,20 @@ void CanvasUpdateRegistry::Queue(Graphic* graphic) {
   HookFrame();
 }
 
+void CanvasUpdateRegistry::Hook() {
+  HookFrame();
+}
+
 void CanvasUpdateRegistry::Forget(const Graphic* graphic) {
   Pending().queued.erase(graphic);
 }
 
 void CanvasUpdateRegistry::PerformUpdate() {
+  try {
+    LayoutRebuilder::PerformPending();
+  } catch (...) {
+    engine::Console::Exception(std::current_exception());
+  }
   std::vector<engine::Handle<Graphic>> batch;
   batch.swap(Pending().order);
   Pending().queued.clear();

@@ -1,6 +1,7 @@
-// The canvas step: graphics whose mesh is out of date are queued here and
-// rebuilt once each at the frame step after LateUpdate (hooked on the
-// current engine when the first graphic is queued).
+// The canvas step: at the frame step after LateUpdate (hooked on the current
+// engine when the first graphic or layout is queued) the marked layouts are
+// rebuilt first (layout_rebuilder.h), then each graphic whose mesh is out of
+// date, once.
 //
 //   text->SetText("Roll");        // queues the text
 //   engine.Tick();                // its mesh is rebuilt in this frame's canvas step
@@ -17,9 +18,11 @@ class CanvasUpdateRegistry {
  public:
   // Queues the graphic; a queued one is not queued twice.
   static void Queue(Graphic* graphic);
+  // Makes sure the current engine runs the canvas step each frame.
+  static void Hook();
   // Drops the graphic from the queue (its destructor calls this).
   static void Forget(const Graphic* graphic);
-  // Rebuilds every queued graphic that is still dirty and is active and
+  // Rebuilds the marked layouts, then every queued graphic that is still dirty and is active and
   // enabled, in the order they were queued; the others leave the queue and
   // rebuild when they are enabled again. Graphics queued during the rebuild
   // wait for the next step.

@@ -11,6 +11,7 @@
 #include "engine/console.h"
 #include "engine/game_object.h"
 #include "engine/ui/component_index.h"
+#include "engine/ui/layout_rebuilder.h"
 
 namespace ui {
 
@@ -50,6 +51,7 @@ std::unique_ptr<engine::Component> RectTransform::Clone() const {
   auto* rt = static_cast<RectTransform*>(copy.get());
   rt->synced_ = false;  // the copy reads its place from its own transform
   rt->lastParent_ = nullptr;
+  rt->layoutParent_ = nullptr;
   return copy;
 }
 
@@ -66,6 +68,35 @@ void RectTransform::Awake() {
 
 void RectTransform::OnTransformParentChanged() {
   if (Sync()) FollowParent();
+  // The group it left and the one it joined lay out again.
+  LayoutRebuilder::MarkLayoutForRebuild(layoutParent_.Get());
+  MarkLayout();
+}
+
+void RectTransform::OnEnable() {
+  MarkLayout();
+}
+
+void RectTransform::OnDisable() {
+  MarkLayout();
+}
+
+void RectTransform::SetAsFirstSibling() {
+  if (transform() == nullptr) return;
+  transform()->SetAsFirstSibling();
+  MarkLayout();
+}
+
+void RectTransform::SetAsLastSibling() {
+  if (transform() == nullptr) return;
+  transform()->SetAsLastSibling();
+  MarkLayout();
+}
+
+void RectTransform::MarkLayout() {
+  const engine::Transform* parent = transform() != nullptr ? transform()->parent() : nullptr;
+  layoutParent_ = parent != nullptr ? Of(parent->gameObject()) : nullptr;
+  LayoutRebuilder::MarkLayoutForRebuild(this);
 }
 
 // ---- Geometry
@@ -183,6 +214,8 @@ void RectTransform::FollowParent() const {
 
 void RectTransform::TellSizeListeners() const {
   if (telling_ || gameObject() == nullptr) return;
+  // A group above that does not set this size places it anew.
+  LayoutRebuilder::MarkLayoutForRebuild(const_cast<RectTransform*>(this));
   telling_ = true;
   struct Done {
     bool& flag;

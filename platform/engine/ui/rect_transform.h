@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/rect.h"
 #include "engine/transform.h"
 #include "engine/vector.h"
@@ -91,10 +92,18 @@ class RectTransform final : public engine::Component {
   // that size.
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
+  // Moves the object first or last among its siblings (the transform's
+  // sibling order) and marks the layout of its parent.
+  void SetAsFirstSibling();
+  void SetAsLastSibling();
+
   ~RectTransform() override;
   void PostConstruct() override;
   void Awake() override;
   void OnTransformParentChanged() override;
+  // Activation and deactivation mark the layout around it.
+  void OnEnable() override;
+  void OnDisable() override;
   std::unique_ptr<engine::Component> Clone() const override;
 
  private:
@@ -121,6 +130,8 @@ class RectTransform final : public engine::Component {
   void TellSizeListeners() const;
   Vector2 SizeIn(const Rect& parent) const;
   Vector2 AnchorReference(const Rect& parent) const;
+  // Marks the layout it belongs to and remembers the parent for the next move.
+  void MarkLayout();
 
   Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vector2 sizeDelta_{100, 100};
@@ -132,6 +143,7 @@ class RectTransform final : public engine::Component {
   mutable Rect lastParentRect_{};
   mutable Rect lastRect_{};
   mutable bool telling_ = false;
+  engine::Handle<RectTransform> layoutParent_;
 };
 
 // Screen points and UI rectangles. The screen-space canvases place their

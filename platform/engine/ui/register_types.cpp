@@ -1,4 +1,5 @@
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,15 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/content_size_fitter.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/register.h"
 #include "engine/ui/scroll_rect.h"
@@ -233,6 +237,48 @@ ComponentType EventSystemType() {
   return type;
 }
 
+ComponentType LayoutElementType() {
+  auto type = ComponentType::Of<LayoutElement>();
+  Prop<LayoutElement, float>(type, "preferredWidth", &LayoutElement::preferredWidth,
+                             &LayoutElement::SetPreferredWidth);
+  Prop<LayoutElement, float>(type, "preferredHeight", &LayoutElement::preferredHeight,
+                             &LayoutElement::SetPreferredHeight);
+  return type;
+}
+
+// The padding as four whole numbers: left, right, top, bottom.
+std::vector<int> PaddingOf(const HorizontalOrVerticalLayoutGroup& g) {
+  RectOffset p = g.padding();
+  return {p.left, p.right, p.top, p.bottom};
+}
+
+void SetPaddingOf(HorizontalOrVerticalLayoutGroup& g, const std::vector<int>& v) {
+  if (v.size() != 4) throw std::invalid_argument("padding: four numbers, left, right, top, bottom");
+  g.SetPadding({v[0], v[1], v[2], v[3]});
+}
+
+template <class G>
+ComponentType LayoutGroupType() {
+  using B = HorizontalOrVerticalLayoutGroup;
+  auto type = ComponentType::Of<G>();
+  Prop<G, std::vector<int>>(type, "padding", &PaddingOf, &SetPaddingOf);
+  Prop<G, float>(type, "spacing", &B::spacing, &B::SetSpacing);
+  Prop<G, TextAnchor>(type, "childAlignment", &B::childAlignment, &B::SetChildAlignment);
+  Prop<G, bool>(type, "childControlWidth", &B::childControlWidth, &B::SetChildControlWidth);
+  Prop<G, bool>(type, "childControlHeight", &B::childControlHeight, &B::SetChildControlHeight);
+  Prop<G, bool>(type, "childForceExpandWidth", &B::childForceExpandWidth, &B::SetChildForceExpandWidth);
+  Prop<G, bool>(type, "childForceExpandHeight", &B::childForceExpandHeight, &B::SetChildForceExpandHeight);
+  return type;
+}
+
+ComponentType ContentSizeFitterType() {
+  using F = ContentSizeFitter;
+  auto type = ComponentType::Of<F>();
+  Prop<F, F::FitMode>(type, "horizontalFit", &F::horizontalFit, &F::SetHorizontalFit);
+  Prop<F, F::FitMode>(type, "verticalFit", &F::verticalFit, &F::SetVerticalFit);
+  return type;
+}
+
 }  // namespace
 
 void RegisterTypes(di::TypeRegistry& registry) {
@@ -292,6 +338,26 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .NoFactory()
       .Base<engine::Component>()
       .Attribute(ScrollSnapType());
+  m.Class<LayoutElement>("LayoutElement", kNamespace)
+      .NoFactory()
+      .Base<engine::Component>()
+      .Attribute(LayoutElementType());
+  m.Class<HorizontalOrVerticalLayoutGroup>("HorizontalOrVerticalLayoutGroup", kNamespace)
+      .NoFactory()
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<HorizontalOrVerticalLayoutGroup>());
+  m.Class<HorizontalLayoutGroup>("HorizontalLayoutGroup", kNamespace)
+      .NoFactory()
+      .Base<HorizontalOrVerticalLayoutGroup>()
+      .Attribute(LayoutGroupType<HorizontalLayoutGroup>());
+  m.Class<VerticalLayoutGroup>("VerticalLayoutGroup", kNamespace)
+      .NoFactory()
+      .Base<HorizontalOrVerticalLayoutGroup>()
+      .Attribute(LayoutGroupType<VerticalLayoutGroup>());
+  m.Class<ContentSizeFitter>("ContentSizeFitter", kNamespace)
+      .NoFactory()
+      .Base<engine::Component>()
+      .Attribute(ContentSizeFitterType());
   m.Class<EventSystem>("EventSystem", kNamespace)
       .NoFactory()
       .Base<engine::Component>()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
 
@@ -111,12 +112,14 @@ void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetFont(std::shared_ptr<Font> font) {
   if (font == font_) return;
   font_ = std::move(font);
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetFontSize(int size) {
@@ -124,12 +127,14 @@ void Text::SetFontSize(int size) {
   if (size == fontSize_) return;
   fontSize_ = size;
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetFontStyle(FontStyle style) {
   if (style == fontStyle_) return;
   fontStyle_ = style;
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetAlignment(TextAnchor anchor) {
@@ -142,18 +147,26 @@ void Text::SetLineSpacing(float spacing) {
   if (spacing == lineSpacing_) return;
   lineSpacing_ = spacing;
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetSupportRichText(bool on) {
   if (on == supportRichText_) return;
   supportRichText_ = on;
   SetVerticesDirty();
+  SetLayoutDirty();
 }
 
 void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
   if (mode == horizontalOverflow_) return;
   horizontalOverflow_ = mode;
   SetVerticesDirty();
+  SetLayoutDirty();
+}
+
+void Text::SetLayoutDirty() {
+  // Its preferred size may have changed: a group above places it anew.
+  LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(gameObject()));
 }
 
 // ---- The glyph mesh

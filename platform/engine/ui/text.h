@@ -93,6 +93,9 @@ class Text : public MaskableGraphic {
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
+  // Marks the layout around the text (its preferred size changed).
+  void SetLayoutDirty();
+
   std::string text_;
   std::shared_ptr<Font> font_;
   int fontSize_ = 14;

@@ -12,9 +12,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/content_size_fitter.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/layout_element.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/layout_rebuilder.h"
 #include "engine/ui/lua/lua_api_parts.h"
 #include "engine/ui/rect_transform.h"
 #include "lua/class_builder.h"
@@ -25,6 +29,7 @@ namespace {
 
 using engine::Vector2;
 using engine::Vector3;
+using R = RectTransform;
 
 std::vector<Vector3> Corners(const std::array<Vector3, 4>& c) {
   return {c.begin(), c.end()};
@@ -50,10 +55,14 @@ void RegisterRectTransform(lua::LuaState& state) {
               [](R& r, int axis, float size) {
                 r.SetSizeWithCurrentAnchors(static_cast<R::Axis>(axis != 0), size);
               })
-      .Method("SetInsetAndSizeFromParentEdge", [](R& r, int edge, float inset, float size) {
-        if (edge < 0 || edge > 3) throw std::invalid_argument("SetInsetAndSizeFromParentEdge: edge 0 .. 3");
-        r.SetInsetAndSizeFromParentEdge(static_cast<R::Edge>(edge), inset, size);
-      });
+      .Method("SetInsetAndSizeFromParentEdge",
+              [](R& r, int edge, float inset, float size) {
+                if (edge < 0 || edge > 3)
+                  throw std::invalid_argument("SetInsetAndSizeFromParentEdge: edge 0 .. 3");
+                r.SetInsetAndSizeFromParentEdge(static_cast<R::Edge>(edge), inset, size);
+              })
+      .Method("SetAsFirstSibling", &R::SetAsFirstSibling)
+      .Method("SetAsLastSibling", &R::SetAsLastSibling);
 
   // The camera argument of the rectangle forms is accepted and not used:
   // every canvas here is a screen overlay. WorldToScreenPoint projects
@@ -77,6 +86,58 @@ void RegisterRectTransform(lua::LuaState& state) {
       .StaticMethod("WorldToScreenPoint", [](engine::Component* camera, Vector3 world) {
         return RectTransformUtility::WorldToScreenPoint(dynamic_cast<engine::Camera*>(camera), world);
       });
+}
+
+void RegisterLayoutComponents(lua::LuaState& state) {
+  using E = LayoutElement;
+  lua::ClassBuilder<E>(state, "Engine.UI.LayoutElement")
+      .Base<engine::Component>()
+      .Property("preferredWidth", &E::preferredWidth, &E::SetPreferredWidth)
+      .Property("preferredHeight", &E::preferredHeight, &E::SetPreferredHeight);
+
+  using G = HorizontalOrVerticalLayoutGroup;
+  lua::ClassBuilder<G>(state, "Engine.UI.HorizontalOrVerticalLayoutGroup")
+      .Base<engine::Component>()
+      .PushAsRuntimeClass()
+      .Method("SetPadding",
+              [](G& g, int left, int right, int top, int bottom) {
+                g.SetPadding({left, right, top, bottom});
+              })
+      .Property("spacing", &G::spacing, &G::SetSpacing)
+      .Property(
+          "childAlignment", [](const G& g) { return static_cast<int>(g.childAlignment()); },
+          [](G& g, int a) {
+            if (a < 0 || a > 8) throw std::invalid_argument("childAlignment: 0 .. 8");
+            g.SetChildAlignment(static_cast<TextAnchor>(a));
+          })
+      .Property("childControlWidth", &G::childControlWidth, &G::SetChildControlWidth)
+      .Property("childControlHeight", &G::childControlHeight, &G::SetChildControlHeight)
+      .Property("childForceExpandWidth", &G::childForceExpandWidth, &G::SetChildForceExpandWidth)
+      .Property("childForceExpandHeight", &G::childForceExpandHeight, &G::SetChildForceExpandHeight);
+  lua::ClassBuilder<HorizontalLayoutGroup>(state, "Engine.UI.HorizontalLayoutGroup").Base<G>();
+  lua::ClassBuilder<VerticalLayoutGroup>(state, "Engine.UI.VerticalLayoutGroup").Base<G>();
+
+  using F = ContentSizeFitter;
+  auto mode = [](int m) {
+    if (m != 0 && m != 2)
+      throw std::invalid_argument("ContentSizeFitter: fit 0 (unconstrained) or 2 (preferred)");
+    return static_cast<F::FitMode>(m);
+  };
+  lua::ClassBuilder<F>(state, "Engine.UI.ContentSizeFitter")
+      .Base<engine::Component>()
+      .Property(
+          "horizontalFit", [](const F& f) { return static_cast<int>(f.horizontalFit()); },
+          [mode](F& f, int m) { f.SetHorizontalFit(mode(m)); })
+      .Property(
+          "verticalFit", [](const F& f) { return static_cast<int>(f.verticalFit()); },
+          [mode](F& f, int m) { f.SetVerticalFit(mode(m)); });
+
+  lua::ClassBuilder<LayoutRebuilder>(state, "Engine.UI.LayoutRebuilder")
+      .StaticMethod("ForceRebuildLayoutImmediate",
+                    [](R* rect) {
+                      if (rect != nullptr) LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+                    })
+      .StaticMethod("MarkLayoutForRebuild", [](R* rect) { LayoutRebuilder::MarkLayoutForRebuild(rect); });
 }
 
 void RegisterCanvases(lua::LuaState& state) {
@@ -173,6 +234,7 @@ void RegisterEvents(lua::LuaState& state) {
 
 void RegisterLayout(lua::LuaState& state) {
   RegisterRectTransform(state);
+  RegisterLayoutComponents(state);
   RegisterCanvases(state);
   RegisterEvents(state);
 }
