@@ -1,6 +1,6 @@
 // The UI kit's registration (library zu_ui_kit): for the start-up scan and
 // templates its component types and settings section (the page-snap helper,
-// the gesture listener, the tabs, ExText, Italic, TextEffect,
+// the gesture listener, the tabs, the virtual list, ExText, Italic, TextEffect,
 // ZuTextEffectSetting); for the scripts the tween wrappers with the tween
 // library's classes (ui/tween_lua_api.h), the widgets (ui/widgets_lua_api.h)
 // and the text effects (ui/text_effects_lua_api.h).

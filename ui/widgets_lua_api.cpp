@@ -11,6 +11,7 @@
 #include "ui/gesture_listener.h"
 #include "ui/scroll_snap_helper.h"
 #include "ui/tab_group.h"
+#include "ui/virtual_list.h"
 
 namespace ZuFramework::UIKit {
 
@@ -82,12 +83,50 @@ void RegisterTabs(lua::LuaState& state) {
   lua::ClassBuilder<SwapTabButton>(state, "ZuFramework.SwapTabButton").Base<TabButton>();
 }
 
+void RegisterVirtualList(lua::LuaState& state) {
+  using L = VirtualList;
+  lua::ClassBuilder<L>(state, "ZuFramework.VirtualList")
+      .Base<engine::Component>()
+      .Method("RegOnInitializeItem", &L::RegOnInitializeItem)
+      .Method("RegOnRequestItem", &L::RegOnRequestItem)
+      .Method("RegOnReleaseItem", &L::RegOnReleaseItem)
+      .Method("RegOnDestroyItem", &L::RegOnDestroyItem)
+      .Method("RegGetItemPrefabIndex", &L::RegGetItemPrefabIndex)
+      .Method("Rebuild", &L::Rebuild)
+      .Method("AddItems", &L::AddItems)
+      .Method("ClearList", &L::ClearList)
+      .Method("InitializeManually", &L::InitializeManually)
+      .Method("ForceUpdateList", &L::ForceUpdateList)
+      .Method("ForceRebuildLayout", &L::ForceRebuildLayout)
+      .Method("NotifyItemSizeChanging", &L::NotifyItemSizeChanging)
+      .Method("NotifyItemSizeChanged", &L::NotifyItemSizeChanged)
+      .Method("GetItemPrefabs", &L::GetItemPrefabs)
+      .Method("SetItemPrefabs", &L::SetItemPrefabs)
+      .Method("GetRequestedItems", &L::GetRequestedItems)
+      .Field("requestInterval", &L::requestInterval)
+      .Field("allowReverseRequest", &L::allowReverseRequest)
+      .Property("itemCount", &L::itemCount)
+      .Property("scrollRect", [](L& l) { return l.scrollRect(); });
+  using I = VirtualListItem;
+  lua::ClassBuilder<I>(state, "ZuFramework.VirtualListItem")
+      .Base<engine::Component>()
+      .Field("index", &I::index)
+      .Field("prefabIndex", &I::prefabIndex)
+      .Property(
+          "luaTarget", [](const I& i) { return i.luaTarget; },
+          [](I& i, lua::LuaTablePtr target) { i.luaTarget = std::move(target); })
+      .Property("size", [](const I& i) { return i.size; })
+      .Property("rectTransform", [](I& i) { return i.rectTransform(); })
+      .Method("CalculateSize", &I::CalculateSize);
+}
+
 }  // namespace
 
 void RegisterWidgetsLuaApi(lua::LuaState& state) {
   RegisterScrollSnapHelper(state);
   RegisterGestureListener(state);
   RegisterTabs(state);
+  RegisterVirtualList(state);
 }
 
 void RegisterWidgetTypes(di::TypeRegistry& registry) {
@@ -116,6 +155,18 @@ void RegisterWidgetTypes(di::TypeRegistry& registry) {
       .Base<engine::Component>()
       .NoFactory()
       .Attribute(ComponentType::Of<TabButton>().Field("_button", &TabButton::_button));
+  m.Class<VirtualList>("VirtualList", ns)
+      .Base<engine::Component>()
+      .NoFactory()
+      .Attribute(ComponentType::Of<VirtualList>()
+                     .Field("requestInterval", &VirtualList::requestInterval)
+                     .Field("allowReverseRequest", &VirtualList::allowReverseRequest)
+                     .Field("_itemPrefabs", &VirtualList::_itemPrefabs)
+                     .Field("preLoadCount", &VirtualList::preLoadCount));
+  m.Class<VirtualListItem>("VirtualListItem", ns)
+      .Base<engine::Component>()
+      .NoFactory()
+      .Attribute(ComponentType::Of<VirtualListItem>());
   m.Class<SwapTabButton>("SwapTabButton", ns)
       .Base<TabButton>()
       .NoFactory()

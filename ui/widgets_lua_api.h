@@ -1,6 +1,7 @@
-// The script classes of the page-snap helper, the gesture listener and the
-// tab group (library zu_ui_kit), and their component types for templates and
-// look-ups by name ("Game.ScrollSnapHelper", "TabGroup").
+// The script classes of the page-snap helper, the gesture listener, the tab
+// group and the virtual list (library zu_ui_kit), and their component types
+// for templates and look-ups by name ("Game.ScrollSnapHelper", "TabGroup",
+// "VirtualList").
 //
 //   ZuFramework::UIKit::RegisterWidgetsLuaApi(state);      // from ui/register.cpp
 //   ZuFramework::UIKit::RegisterWidgetTypes(registry);
