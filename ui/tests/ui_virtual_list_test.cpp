@@ -403,6 +403,24 @@ TEST_F(VirtualListTest, OneTemplateIgnoresTheTemplateCallbackAndBadIndicesFallBa
   EXPECT_EQ(Errors().back(), "Template index 7 for item 1 is outside the 2 templates; template 0 is used.");
 }
 
+TEST_F(VirtualListTest, AFirstRequestOverAnInnerListLeftFromAFailedOneWarnsWithItsSize) {
+  Build(true);
+  RegisterAll();
+  list->_itemPrefabs[1] = nullptr;  // the big template is gone: its items cannot be made
+  ASSERT_EQ(Run("list:RegGetItemPrefabIndex(function(i) return 1 end); list:Rebuild(100)"), "");
+  Tick();  // at the start: item 0's size stays in InnerList, no object
+  EXPECT_TRUE(list->liveIndices().empty());
+  EXPECT_EQ(list->innerListSize(), 54);
+  ScrollTo(0.4f);
+  Tick();
+  std::vector<std::string> warnings;
+  for (const auto& line : capture->lines())
+    if (line.level == ZuLogLevel::WARN)
+      warnings.push_back(line.text.substr(line.text.find("[VirtualList]") + 14));
+  EXPECT_EQ(warnings, (std::vector<std::string>{"List is not empty: 54.0000"}));
+  EXPECT_EQ(list->frontSize() + list->innerListSize() + list->behindSize(), Sum(0, 100));
+}
+
 TEST_F(VirtualListTest, ALuaErrorEndingACheckFreezesTheListUntilRebuild) {
   Build(true);
   RegisterAll();
