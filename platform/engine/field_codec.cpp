@@ -6,6 +6,7 @@
 #include "engine/component.h"
 #include "engine/console.h"
 #include "engine/game_object.h"
+#include "engine/mesh.h"
 #include "engine/object_template.h"
 
 namespace engine {
@@ -153,6 +154,29 @@ nlohmann::json FieldCodec<std::shared_ptr<const ObjectTemplate>>::Write(
     const std::shared_ptr<const ObjectTemplate>& t, const FieldOutput&) {
   if (!t || t->assetPath().empty()) return nullptr;
   return nlohmann::json{{kTemplateKey, t->assetPath()}};
+}
+
+std::shared_ptr<const Mesh> FieldCodec<std::shared_ptr<const Mesh>>::Read(const FieldValue& v) {
+  const nlohmann::json& j = v.json();
+  if (j.is_null()) return nullptr;
+  if (!j.is_object() || !j.contains("vertices") || !j.contains("triangles") || !j["vertices"].is_array())
+    v.Fail("a mesh {\"vertices\": [[x, y, z], ...], \"triangles\": [...]} or null");
+  std::vector<Vector3> vertices;
+  for (const auto& p : j["vertices"]) vertices.push_back(v.With(p).As<Vector3>());
+  std::vector<int> triangles = v.With(j["triangles"]).As<std::vector<int>>();
+  try {
+    return std::make_shared<const Mesh>(j.value("name", ""), std::move(vertices), std::move(triangles));
+  } catch (const std::invalid_argument& e) {
+    v.Fail(std::string("a mesh whose triangles name its vertices (") + e.what() + ")");
+  }
+}
+
+nlohmann::json FieldCodec<std::shared_ptr<const Mesh>>::Write(const std::shared_ptr<const Mesh>& mesh,
+                                                              const FieldOutput& out) {
+  if (!mesh) return nullptr;
+  nlohmann::json vertices = nlohmann::json::array();
+  for (Vector3 p : mesh->vertices()) vertices.push_back(out.Encode(p));
+  return {{"name", mesh->name()}, {"vertices", vertices}, {"triangles", mesh->triangles()}};
 }
 
 }  // namespace engine

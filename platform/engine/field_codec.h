@@ -38,6 +38,7 @@
 
 namespace engine {
 
+class Mesh;
 class ObjectTemplate;
 
 // A field value that does not fit its field; the message says what was expected.
@@ -308,6 +309,14 @@ template <>
 struct FieldCodec<std::shared_ptr<const ObjectTemplate>> {
   static std::shared_ptr<const ObjectTemplate> Read(const FieldValue& v);
   static nlohmann::json Write(const std::shared_ptr<const ObjectTemplate>& t, const FieldOutput& out);
+};
+
+// A mesh written inline: {"name", "vertices": [[x, y, z], ...], "triangles":
+// [i, ...]}; null for none. A triangle that names no vertex is a FieldError.
+template <>
+struct FieldCodec<std::shared_ptr<const Mesh>> {
+  static std::shared_ptr<const Mesh> Read(const FieldValue& v);
+  static nlohmann::json Write(const std::shared_ptr<const Mesh>& mesh, const FieldOutput& out);
 };
 
 }  // namespace engine

@@ -23,30 +23,6 @@ namespace engine::detail {
 
 namespace {
 
-// A mesh written in the template: {"name", "vertices": [[x, y, z], ...],
-// "triangles": [i, ...]}; null for none.
-std::shared_ptr<const Mesh> ReadMesh(const FieldValue& v) {
-  const nlohmann::json& j = v.json();
-  if (j.is_null()) return nullptr;
-  if (!j.is_object() || !j.contains("vertices") || !j.contains("triangles"))
-    v.Fail("a mesh {\"vertices\": [[x, y, z], ...], \"triangles\": [...]} or null");
-  std::vector<Vector3> vertices;
-  for (const auto& p : j["vertices"]) vertices.push_back(v.With(p).As<Vector3>());
-  std::vector<int> triangles = v.With(j["triangles"]).As<std::vector<int>>();
-  try {
-    return std::make_shared<const Mesh>(j.value("name", ""), std::move(vertices), std::move(triangles));
-  } catch (const std::invalid_argument& e) {
-    v.Fail(std::string("a mesh whose triangles name its vertices (") + e.what() + ")");
-  }
-}
-
-nlohmann::json WriteMesh(const std::shared_ptr<const Mesh>& mesh, const FieldOutput& out) {
-  if (!mesh) return nullptr;
-  nlohmann::json vertices = nlohmann::json::array();
-  for (Vector3 p : mesh->vertices()) vertices.push_back(out.Encode(p));
-  return {{"name", mesh->name()}, {"vertices", vertices}, {"triangles", mesh->triangles()}};
-}
-
 template <class C>
 void ColliderFields(ComponentType& type) {
   type.CustomField<C>(
@@ -97,8 +73,9 @@ ComponentType MeshType() {
   ComponentType type = ComponentType::Of<MeshCollider>();
   ColliderFields<MeshCollider>(type);
   return type.CustomField<MeshCollider>(
-      "sharedMesh", [](MeshCollider& c, const FieldValue& v) { c.SetSharedMesh(ReadMesh(v)); },
-      [](const MeshCollider& c, const FieldOutput& out) { return WriteMesh(c.sharedMesh(), out); });
+      "sharedMesh",
+      [](MeshCollider& c, const FieldValue& v) { c.SetSharedMesh(v.As<std::shared_ptr<const Mesh>>()); },
+      [](const MeshCollider& c, const FieldOutput& out) { return out.Encode(c.sharedMesh()); });
 }
 
 ComponentType CameraType() {

@@ -1,6 +1,6 @@
 // The physics, camera, sprite and animation classes for the scripts:
 // Engine.Physics, Engine.Rigidbody, Engine.Collider and its box, sphere and
-// mesh forms, Engine.Camera, Engine.SpriteRenderer, Engine.Animator, and the
+// mesh forms, Engine.Mesh, Engine.Camera, Engine.SpriteRenderer, Engine.Animator, and the
 // tables Engine.RigidbodyConstraints and Engine.CameraClearFlags.
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "engine/lua/lua_api_parts.h"
 #include "engine/lua/lua_values.h"
 #include "engine/material.h"
+#include "engine/mesh.h"
 #include "engine/particle_system.h"
 #include "engine/physics.h"
 #include "engine/rigidbody.h"
@@ -79,7 +80,13 @@ void RegisterColliders(lua::LuaState& state) {
       .Base<Collider>()
       .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
       .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
-  lua::ClassBuilder<MeshCollider>(state, "Engine.MeshCollider").Base<Collider>();
+  lua::ClassBuilder<MeshCollider>(state, "Engine.MeshCollider")
+      .Base<Collider>()
+      .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh);
+  // Meshes are shared and read-only: scripts hand them from one field to another.
+  lua::ClassBuilder<Mesh>(state, "Engine.Mesh")
+      .Property("name", [](const Mesh& m) { return m.name(); })
+      .ToString([](const Mesh& m) { return "Mesh " + m.name(); });
 }
 
 void RegisterCamera(lua::LuaState& state) {

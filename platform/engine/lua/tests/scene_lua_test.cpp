@@ -73,6 +73,24 @@ TEST_F(SceneLua, ScriptsStepTheWorldByHandAndMoveBodies) {
   EXPECT_NE(Run("Engine.GameObject.Find('Die'):GetComponent('Rigidbody').mass = -1"), "");
 }
 
+TEST_F(SceneLua, ScriptsHandMeshesBetweenColliders) {
+  auto* first = GameObject::Create("A")->AddComponent<engine::MeshCollider>();
+  auto* second = GameObject::Create("B")->AddComponent<engine::MeshCollider>();
+  first->SetSharedMesh(engine::Mesh::Box({1, 1, 1}, "Cube"));
+  ASSERT_EQ(Run(R"(
+    local a = Engine.GameObject.Find("A"):GetComponent("MeshCollider")
+    local b = Engine.GameObject.Find("B"):GetComponent("MeshCollider")
+    b.sharedMesh = a.sharedMesh
+    name = a.sharedMesh.name
+    a.sharedMesh = nil
+  )"),
+            "");
+  EXPECT_EQ(Text("name"), "Cube");
+  ASSERT_TRUE(second->sharedMesh());
+  EXPECT_EQ(second->sharedMesh()->name(), "Cube");
+  EXPECT_EQ(first->sharedMesh(), nullptr);
+}
+
 TEST_F(SceneLua, ScriptsReachTheMainCameraSpritesAndAnimators) {
   GameObject* cam = GameObject::Create("Camera");
   cam->SetTag("MainCamera");
