@@ -11,5 +11,6 @@ namespace ZuFramework::Scene {
 void RegisterMapLuaApi(lua::LuaState& state);
 void RegisterStoryLuaApi(lua::LuaState& state);
 void RegisterKitLuaApi(lua::LuaState& state);
+void RegisterDiceLuaApi(lua::LuaState& state);
 
 }  // namespace ZuFramework::Scene

@@ -30,6 +30,7 @@ void RegisterLuaApi(lua::LuaState& state) {
       .Field("transformRotation", &DiceSpawnPointParam::transformRotation)
       .Field("transformPosition", &DiceSpawnPointParam::transformPosition)
       .Field("canChangeMesh", &DiceSpawnPointParam::canChangeMesh);
+  RegisterDiceLuaApi(state);
   RegisterMapLuaApi(state);
   RegisterStoryLuaApi(state);
   RegisterKitLuaApi(state);

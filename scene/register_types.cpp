@@ -8,6 +8,9 @@
 #include "scene/dice_controller.h"
 #include "scene/dice_follow.h"
 #include "scene/dice_rigidbody.h"
+#include "scene/dice_scene_content.h"
+#include "scene/dice_scene_controller.h"
+#include "scene/dice_scene_dev_controller.h"
 #include "scene/dice_spawn_point.h"
 #include "scene/keyboard_simulator.h"
 #include "scene/map_assist.h"
@@ -48,6 +51,46 @@ engine::ComponentType FollowType() {
       .Field("isChangeAlpha", &DiceFollow::isChangeAlpha)
       .Field("target", &DiceFollow::target)
       .Field("sprite", &DiceFollow::sprite);
+}
+
+ComponentType SceneControllerType() {
+  using C = DiceSceneController;
+  return ComponentType::Of<C>()
+      .Field("dicePrefabs", &C::dicePrefabs)
+      .Field("smokePrefab", &C::smokePrefab)
+      .Field("shadowPrefab", &C::shadowPrefab)
+      .Field("collisionEffectPrefab", &C::collisionEffectPrefab)
+      .Field("diceCamera", &C::diceCamera)
+      .Field("collisionSoundPath", &C::collisionSoundPath)
+      .Field("spawnPointsTrans", &C::spawnPointsTrans)
+      .Field("aniSpeed", &C::aniSpeed)
+      .Field("aniCurve", &C::aniCurve)
+      .Field("gravityY", &C::gravityY)
+      .Field("baseMesh", &C::baseMesh)
+      .Field("specMesh", &C::specMesh)
+      .Field("MinRandRotation", &C::MinRandRotation)
+      .Field("MaxRandRotation", &C::MaxRandRotation)
+      .Field("diceSkinId", &C::diceSkinId)
+      // The replay start is a delayed call by name.
+      .Method("PlaySimAnim", &C::PlaySimAnim);
+}
+
+// The test screen's buttons call these by name.
+ComponentType DevControllerType() {
+  using C = DiceSceneDevController;
+  return ComponentType::Of<C>()
+      .Field("diceScenePrefab", &C::diceScenePrefab)
+      .Field("diceScenePrefab2", &C::diceScenePrefab2)
+      .Field("smokePrefab", &C::smokePrefab)
+      .Field("shadowPrefab", &C::shadowPrefab)
+      .Field("baseMesh", &C::baseMesh)
+      .Field("specMesh", &C::specMesh)
+      .Field("raw", &C::raw)
+      .Method("ReloadDiceScene", &C::ReloadDiceScene)
+      .Method("ReloadDiceScene2", &C::ReloadDiceScene2)
+      .Method("Play", &C::Play)
+      .Method("SimAndPlay", &C::SimAndPlay)
+      .Method("SimAndPlay2", &C::SimAndPlay2);
 }
 
 ComponentType MapAssistType() {
@@ -258,6 +301,15 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(engine::ComponentType::Of<DiceRigidbody>());
   m.Class<DiceSpawnPoint>("DiceSpawnPoint", ns).Base<engine::Component>().Attribute(SpawnPointType());
   m.Class<DiceFollow>("DiceFollow", ns).Base<engine::Component>().Attribute(FollowType());
+  m.Class<DiceSceneController>("DiceSceneController", ns)
+      .Base<engine::Component>()
+      .Attribute(SceneControllerType());
+  m.Class<DiceSceneDevController>("DiceSceneDevController", ns)
+      .Base<engine::Component>()
+      .Attribute(DevControllerType());
+  m.Class<AutoDestroy>("AutoDestroy", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<AutoDestroy>().Field("lifeTime", &AutoDestroy::lifeTime));
   RegisterMapTypes(m);
   RegisterKitTypes(m);
 }
