@@ -99,7 +99,7 @@ void DicePhysicAnimFrameTransform::Excute(DiceSceneController&, DiceController& 
 void DicePhysicAnimFrameSmoke::Excute(DiceSceneController& sceneController, DiceController& diceController) {
   if (!BeginExcute()) return;
   sceneController.GenerateSmoke(diceController.transform()->position(),
-                                diceController.name() + "_Smoke[" + std::to_string(index) + "]");
+                                diceController.gameObject()->name() + "_Smoke[" + std::to_string(index) + "]");
 }
 
 void DicePhysicAnimFrameCollision::Excute(DiceSceneController& sceneController,

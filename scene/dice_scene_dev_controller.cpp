@@ -72,7 +72,7 @@ void DiceSceneDevController::CreateScene(const TemplatePtr& _diceScenePrefab) {
 }
 
 void DiceSceneDevController::OnCollisionCallback(DiceController* _diceController) {
-  const std::string name = _diceController->name();
+  const std::string name = _diceController->gameObject()->name();
   const int a = _diceCollisionTimes.try_emplace(name, 1).first->second;
   _diceCollisionTimes[name] = a + 1;
   if (a != 1 || !_controller || !_controller->collisionEffectPrefab) return;
