@@ -98,8 +98,9 @@ void DicePhysicAnimFrameTransform::Excute(DiceSceneController&, DiceController& 
 
 void DicePhysicAnimFrameSmoke::Excute(DiceSceneController& sceneController, DiceController& diceController) {
   if (!BeginExcute()) return;
-  sceneController.GenerateSmoke(diceController.transform()->position(),
-                                diceController.gameObject()->name() + "_Smoke[" + std::to_string(index) + "]");
+  sceneController.GenerateSmoke(
+      diceController.transform()->position(),
+      diceController.gameObject()->name() + "_Smoke[" + std::to_string(index) + "]");
 }
 
 void DicePhysicAnimFrameCollision::Excute(DiceSceneController& sceneController,
@@ -222,8 +223,10 @@ float DiceSceneController::RollDice(const std::vector<int>& rollNum, bool rand,
                                     lua::LuaFunctionPtr normalcallback, lua::LuaFunctionPtr dustcallback,
                                     bool isSpec, bool exchangeParam, float disappearTime) {
   ZU_DCHECK_MAIN_THREAD();
-  if (exchangeParam && (!SpawnPointAt(0) || !SpawnPointAt(1)))
-    throw std::logic_error("DiceSceneController.RollDice: the swap needs two spawn points");
+  if (exchangeParam && (!SpawnPointAt(0) || !SpawnPointAt(1))) {
+    s_logger().Warn("RollDice: the swap needs two spawn points; the points stay");
+    exchangeParam = false;
+  }
   engine::Physics::SetAutoSimulation(false);
   engine::Physics::SetGravity({0, -gravityY, 0});
   if (exchangeParam) ExchangeSpawnPoint();
@@ -247,8 +250,8 @@ float DiceSceneController::RollDice(const std::vector<int>& rollNum, bool rand,
   const float dt = static_cast<float>(engine::Time::fixedDeltaTime());
   const int maxSteps = RoundEven(kSimulatedSeconds / dt);
   _dicePhysicAnims.clear();
-  for (std::size_t k = 0; k < _diceControllerList.size() && k < rollNum.size() && k < _spawnPoints.size();
-       ++k) {
+  // Die k flies from spawn point k; a missing point ends the list there.
+  for (std::size_t k = 0; k < _diceControllerList.size() && k < rollNum.size() && SpawnPointAt(k); ++k) {
     DiceController* die = _diceControllerList[k].Get();
     _dicePhysicAnims.emplace_back(die, ConvertNumToAxis(rollNum[k]));
     _spawnPoints[k]->isShooted = false;

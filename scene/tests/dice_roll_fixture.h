@@ -11,6 +11,7 @@
 #include "di/type_registry.h"
 #include "engine/engine.h"
 #include "engine/lua/register.h"
+#include "engine/random.h"
 #include "engine/register.h"
 #include "lua/lua.h"
 #include "scene/dice_scene_content.h"
