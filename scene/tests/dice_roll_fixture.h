@@ -13,6 +13,7 @@
 #include "engine/lua/register.h"
 #include "engine/random.h"
 #include "engine/register.h"
+#include "fixtures/lua_chunk.h"
 #include "lua/lua.h"
 #include "scene/dice_scene_content.h"
 #include "scene/dice_scene_controller.h"
@@ -48,18 +49,12 @@ class DiceSceneTest : public testing::Test {
     ZuFramework::Scene::RegisterTypes(registry_);
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineOptions().WithVirtualClock(true).WithFps(50).WithTypeRegistry(&registry_));
-    auto source = std::make_shared<lua::FileSource>();
-    source->AddSearchPath(ZU_LUA_SCRIPTS_DIR);
-    lua::FileSource::SetCurrent(source);
     engine::RegisterLuaApi(state_);
     ZuFramework::Scene::RegisterLuaApi(state_);
     state_.Start();
     engine::Random::InitState(20261227);
   }
-  ~DiceSceneTest() override {
-    state_.Dispose();
-    lua::FileSource::SetCurrent(nullptr);
-  }
+  ~DiceSceneTest() override { state_.Dispose(); }
 
   // The content's scene, started (its dice made) by one frame.
   DiceSceneController* Scene() {
@@ -68,14 +63,7 @@ class DiceSceneTest : public testing::Test {
     return controller;
   }
   // Runs a chunk; "" or the Lua error's message.
-  std::string Run(const std::string& chunk) {
-    try {
-      state_.DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message();
-    }
-  }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state_, chunk); }
   void SetGlobal(const std::string& name, engine::Component* component) {
     lua::Push(state_.L(), component);  // Stack: component
     state_.SetGlobalFromTop(name);     // Stack: (empty)
@@ -96,11 +84,12 @@ class DiceSceneTest : public testing::Test {
     for (int i = 0; i < cap && !condition(); ++i) engine_->Tick(0.02);
     return condition();
   }
-  // Runs every pending replay to its end (the end callback, or nothing left).
+  // Fixed steps of 0.02 s for that much game time.
   void TickFor(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 0.02) engine_->Tick(0.02);
   }
 
+  fixtures::BindingScripts scripts_;
   di::TypeRegistry registry_;
   engine::ConsoleCapture console_{false};
   std::unique_ptr<engine::Engine> engine_;
