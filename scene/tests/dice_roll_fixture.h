@@ -68,12 +68,7 @@ class DiceSceneTest : public testing::Test {
     lua::Push(state_.L(), component);  // Stack: component
     state_.SetGlobalFromTop(name);     // Stack: (empty)
   }
-  double Number(const std::string& global) {
-    state_.PushGlobal(global);
-    double value = lua_tonumber(state_.L(), -1);
-    lua_pop(state_.L(), 1);
-    return value;
-  }
+  double Number(const std::string& global) { return fixtures::LuaGlobal<double>(state_, global.c_str()); }
   lua::LuaFunctionPtr Function(const std::string& chunk) {
     Run("__fn = " + chunk);
     return state_.GetFunction("__fn");
