@@ -47,17 +47,24 @@ template <class C, class M>
 struct ZuField {
   std::string_view name;
   M C::*member;
-  bool readFromYaml = true;  // false: written to JSON only (derived values)
+  bool readFromYaml = true;   // false: written to JSON only (derived values)
+  bool writtenToJson = true;  // false: read from YAML only (kept out of the JSON text)
 };
 
 template <class C, class M>
 constexpr ZuField<C, M> ZuFieldOf(std::string_view name, M C::*member) {
-  return {name, member, true};
+  return {name, member, true, true};
 }
 // A member the JSON writer shows but the YAML reader never sets.
 template <class C, class M>
 constexpr ZuField<C, M> ZuDerivedFieldOf(std::string_view name, M C::*member) {
-  return {name, member, false};
+  return {name, member, false, true};
+}
+// A member the YAML reader sets but the JSON writer leaves out (a section's
+// part that the JSON text handed to others must not carry).
+template <class C, class M>
+constexpr ZuField<C, M> ZuYamlOnlyFieldOf(std::string_view name, M C::*member) {
+  return {name, member, true, false};
 }
 
 template <class T>
@@ -246,8 +253,12 @@ nlohmann::ordered_json Json(const T& v) {
     return nlohmann::ordered_json::array({int{v.r}, int{v.g}, int{v.b}, int{v.a}});
   } else if constexpr (ZuHasFields<T>) {
     auto obj = nlohmann::ordered_json::object();
-    std::apply([&](const auto&... field) { ((obj[std::string(field.name)] = Json(v.*(field.member))), ...); },
-               T::ZuFields());
+    std::apply(
+        [&](const auto&... field) {
+          ((field.writtenToJson ? void(obj[std::string(field.name)] = Json(v.*(field.member))) : void()),
+           ...);
+        },
+        T::ZuFields());
     return obj;
   } else {
     static_assert(sizeof(T) == 0, "no JSON writing for this member type");
@@ -262,7 +273,8 @@ void ZuReadYaml(const YAML::Node& node, T& out) {
   detail::Read(node, out, "");
 }
 
-// Every listed member in declaration order; none is written as null.
+// Every listed member in declaration order (but the YAML-only ones); none is
+// written as null.
 template <ZuHasFields T>
 nlohmann::ordered_json ZuToJson(const T& value) {
   return detail::Json(value);

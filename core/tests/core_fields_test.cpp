@@ -68,5 +68,22 @@ TEST(ZuFields, ValuesThatDoNotFitAreErrorsNamingTheirPlace) {
   }
 }
 
+struct WithHidden {
+  std::optional<std::string> shown;
+  std::optional<Presets> hidden;
+  static auto ZuFields() {
+    return std::make_tuple(ZuFieldOf("shown", &WithHidden::shown),
+                           ZuYamlOnlyFieldOf("hidden", &WithHidden::hidden));
+  }
+};
+
+TEST(ZuFields, YamlOnlyMemberIsReadButLeftOutOfTheJson) {
+  WithHidden w;
+  ZuReadYaml(YAML::Load("shown: a\nhidden: {offset: [1, 2]}"), w);
+  ASSERT_TRUE(w.hidden);
+  EXPECT_EQ(w.hidden->offset.y, 2);
+  EXPECT_EQ(ZuToJson(w).dump(), R"({"shown":"a"})");
+}
+
 }  // namespace
 }  // namespace ZuFramework

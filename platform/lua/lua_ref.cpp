@@ -124,6 +124,35 @@ std::size_t LuaTable::Length() const {
   return lua_objlen(L, -1);
 }
 
+LuaTableEnumerator::LuaTableEnumerator(const LuaTable& table) : L_(table.state()) {
+  ZU_DCHECK_MAIN_THREAD();
+  if (L_ == nullptr) throw std::logic_error("enumerating a released Lua table");
+  base_ = lua_gettop(L_);
+  table.Push(L_);   // Stack: ..., table
+  lua_pushnil(L_);  // Stack: ..., table, nil (the key before the first)
+}
+
+bool LuaTableEnumerator::MoveNext() {
+  ZU_DCHECK_MAIN_THREAD();
+  if (!open_) return false;
+  if (lua_type(L_, base_ + 1) != LUA_TTABLE) {
+    Close();
+    return false;
+  }
+  lua_settop(L_, base_ + 2);  // Stack: ..., table, key
+  if (lua_next(L_, base_ + 1) == 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void LuaTableEnumerator::Close() {
+  if (!open_) return;
+  open_ = false;
+  lua_settop(L_, base_);
+}
+
 namespace detail {
 LuaResults CollectResults(lua_State* L, int first) {
   int base = first - 1;

@@ -135,6 +135,41 @@ class LuaTable : public LuaRef {
 using LuaFunctionPtr = std::shared_ptr<LuaFunction>;
 using LuaTablePtr = std::shared_ptr<LuaTable>;
 
+// Walks a table's entries in Lua's own order (lua_next, raw, no metatables).
+// While the walk is open the table and the current key sit on the state's
+// stack, with the current value above them; Close, the end of the walk or the
+// destructor (an error leaving the loop) puts the stack back as it was.
+//
+//   lua::LuaTableEnumerator entries(*table);
+//   while (entries.MoveNext())
+//     if (lua_type(entries.L(), entries.keyIndex()) == LUA_TSTRING) Use(entries.L(), entries.valueIndex());
+//
+// Read the key from a copy (or only when it is a string): converting it in
+// place confuses the walk. Main thread only.
+class LuaTableEnumerator {
+ public:
+  explicit LuaTableEnumerator(const LuaTable& table);
+  ~LuaTableEnumerator() { Close(); }
+  LuaTableEnumerator(const LuaTableEnumerator&) = delete;
+  LuaTableEnumerator& operator=(const LuaTableEnumerator&) = delete;
+
+  // Steps to the next entry; false at the end, which closes the walk.
+  bool MoveNext();
+  // Ends the walk and restores the stack; a second call does nothing.
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  lua_State* L() const { return L_; }
+  // Absolute stack indexes of the current entry (after a true MoveNext).
+  int keyIndex() const { return base_ + 2; }
+  int valueIndex() const { return base_ + 3; }
+
+ private:
+  lua_State* L_;
+  int base_;
+  bool open_ = true;
+};
+
 namespace detail {
 struct RefAccess {
   static int& CallDepth(const LuaRef& ref) { return ref.callDepth_; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lua/lua.h"
 #include "lua_test_support.h"
@@ -200,6 +204,47 @@ TEST_F(LuaRefTest, BoundFunctionReceivesLuaFunctionAsCallback) {
   state.DoString("Host.keep(function(x) return x * 3 end)");
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept(5), 15);
+}
+
+TEST_F(LuaRefTest, EnumeratorWalksEveryEntryAndGivesTheStackBack) {
+  state.DoString("t = { 'a', 'b', x = 1, [true] = 'flag' }");
+  auto table = state.GetTable("t");
+  lua_State* L = state.L();
+  lua_pushinteger(L, 99);  // something of the caller's below the walk
+  std::vector<std::string> seen;
+  {
+    lua::LuaTableEnumerator entries(*table);
+    while (entries.MoveNext()) {
+      lua_pushvalue(L, entries.keyIndex());
+      seen.push_back(std::string(luaL_typename(L, -1)) + "=" + luaL_typename(L, entries.valueIndex()));
+      lua_pop(L, 1);
+    }
+    EXPECT_FALSE(entries.IsOpen());
+    EXPECT_FALSE(entries.MoveNext());
+    EXPECT_EQ(lua_gettop(L), 1);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"boolean=string", "number=string", "number=string", "string=number"}));
+  EXPECT_EQ(lua_tointeger(L, 1), 99);
+  lua_settop(L, 0);
+}
+
+TEST_F(LuaRefTest, EnumeratorLeftByAnErrorClosesItsWalk) {
+  state.DoString("t = { a = 1, b = 2 }");
+  auto table = state.GetTable("t");
+  lua_State* L = state.L();
+  auto walk = [&] {
+    lua::LuaTableEnumerator entries(*table);
+    while (entries.MoveNext()) throw std::runtime_error("bad entry");
+  };
+  EXPECT_THROW(walk(), std::runtime_error);
+  EXPECT_EQ(lua_gettop(L), 0);
+  lua::LuaTableEnumerator closed(*table);
+  ASSERT_TRUE(closed.MoveNext());
+  closed.Close();
+  closed.Close();
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 }  // namespace
