@@ -127,9 +127,12 @@ void RegisterLuaApi(lua::LuaState& state) {
         return levelTable;
       });
 
+  // A plugin found by id shows its own class (its own members) when that
+  // class is registered for the scripts.
   lua::ClassBuilder<ZuPluginBase>(state, "ZuFramework.ZuPluginBase")
       .Property("Id", [](ZuPluginBase& plugin) { return plugin.Id(); })
-      .Method("GetConfigJson", [](ZuPluginBase& plugin) { return plugin.GetConfigJson(); });
+      .Method("GetConfigJson", [](ZuPluginBase& plugin) { return plugin.GetConfigJson(); })
+      .PushAsRuntimeClass();
 
   lua::ClassBuilder<ZuPluginManager>(state, "ZuFramework.ZuPluginManager")
       .Constructor<>()

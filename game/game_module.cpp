@@ -16,6 +16,7 @@
 #include "scene/register.h"
 #include "script/register.h"
 #include "services/register.h"
+#include "services/wox/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
 #include "ui/register.h"
@@ -61,6 +62,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   Zuvanti::Tessel::Core::RegisterTypes(registry);
   Zuvanti::Tessel::Logger::RegisterTypes(registry);  // the client-log module
   ZuFramework::Services::RegisterTypes(registry);
+  ZuFramework::Wox::RegisterTypes(registry);  // the attribution module
   ZuFramework::Launch::RegisterTypes(registry);
   RegisterGameModule(registry);
   // Not a type: the core's Utility reads the UI library's screen adaptation

@@ -19,6 +19,7 @@
 #include "scene/register.h"
 #include "script/register.h"
 #include "services/register.h"
+#include "services/wox/register.h"
 #include "tessel/logger/register.h"
 #include "tessel/register.h"
 #include "touch/register.h"
@@ -44,6 +45,7 @@ void LuaBinder::Bind(lua_State* L) {
   Zuvanti::Tessel::Core::RegisterLuaApi(*state);
   Zuvanti::Tessel::Logger::RegisterLuaApi(*state);
   ZuFramework::Services::RegisterLuaApi(*state);
+  ZuFramework::Wox::RegisterLuaApi(*state);
   ZuFramework::Launch::RegisterLuaApi(*state);
 }
 

@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   # toolchain (clang-format for make format)
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev curl
-  # tests and benchmarks (python3 runs the layering check)
-  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # tests and benchmarks (python3 runs the layering check; locales lets a
+  # test build a locale with a decimal comma)
+  libgtest-dev libgmock-dev libbenchmark-dev python3 locales
   # Lua VM and the C modules linked into it
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
   # messages, crypto, storage, HTTP

@@ -59,6 +59,8 @@ class ZuDeviceInfo {
   static void SetDeviceIDProvider(DeviceIDProvider provider);
   // Any time before the first read of DeviceID; empty: no attribution SDK.
   static void SetAttributionDeviceIdSource(AttributionDeviceIdSource source);
+  // The source set, or an empty function.
+  static AttributionDeviceIdSource GetAttributionDeviceIdSource();
 
   // ---- Device identity. Each call computes anew.
   // The provider's id when it gives one, else the verified id.

@@ -197,6 +197,10 @@ void ZuDeviceInfo::SetAttributionDeviceIdSource(AttributionDeviceIdSource source
   g_attributionSource = std::move(source);
 }
 
+ZuDeviceInfo::AttributionDeviceIdSource ZuDeviceInfo::GetAttributionDeviceIdSource() {
+  return AttributionSource();
+}
+
 tasks::Task<std::string> ZuDeviceInfo::GetDeviceID() {
   if (!AsyncUtils::IsInMainThread()) co_await tasks::NextFrame();
   if (const DeviceIDProvider provider = Provider()) {

@@ -108,13 +108,17 @@ TEST_F(GameModuleTest, StartupFailureIsWrittenByTheEngineAndTheBootGoesOn) {
   EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuPluginManager>(), std::logic_error);
 }
 
+// The first section read is the attribution installer's (its framework
+// settings), so the start-up stops at the installer step, before ZuContext.
 TEST_F(GameModuleTest, MissingSettingsDocumentFailsAtTheFirstSectionRead) {
   std::filesystem::remove(dir_ / "content" / "Resources" / "active_config.yaml");
   auto engine = NewEngine();
   engine::ConsoleCapture console(false);
   engine->Boot("First");
-  EXPECT_NE(ZuFramework::ZuContext::Instance(), nullptr);
-  EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuFrameworkSetting>(), std::runtime_error);
+  EXPECT_EQ(ZuFramework::ZuContext::Instance(), nullptr);
+  EXPECT_TRUE(console.Contains(">> Install ZuComponentInstaller -> ZuWoxRuntimeInstaller"));
+  EXPECT_TRUE(console.Contains("active_config"));
+  EXPECT_THROW(ZuFramework::ZuContext::Resolve<ZuFramework::ZuFrameworkSetting>(), std::logic_error);
 }
 
 }  // namespace
