@@ -25,7 +25,8 @@ e2e_fail() {
 
 # A content source with the settings every client run needs, then the
 # settings text given (YAML, already indented), a test build's game settings
-# and a placeholder kit configuration.
+# and a placeholder kit configuration. A second argument adds lines (indented
+# by two) to the ZuFrameworkSetting section ("  plugins: [Wox]").
 e2e_content_source() {
   mkdir -p "$source/lua/ZuMain" "$source/resources"
   {
@@ -33,6 +34,9 @@ e2e_content_source() {
 ZuFrameworkSetting:
   designResolution: [1080, 1920]
   fullScreenTargetResolution: [1080, 1920]
+YAML
+    [ -z "${2:-}" ] || printf '%s\n' "$2"
+    cat <<YAML
 AssetBundleSetting:
   assetBundleFolder: AssetBundles
   luaBundlePrefix: lua_
@@ -49,6 +53,11 @@ YAML
 # frames; a run that does not exit cleanly fails the script.
 e2e_build_and_run() {
   "$content_tool" build "$source" "$work/content" > /dev/null
+  e2e_run "$1"
+}
+
+# Runs the built content again on the same data folder (a new output).
+e2e_run() {
   "$client" --content "$work/content" --data "$work/data" --virtual-clock --frames "$1" --fail-on-error \
     > "$out" 2>&1 || e2e_fail "the client did not exit cleanly"
 }

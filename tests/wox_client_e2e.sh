@@ -6,37 +6,19 @@
 # same data folder prints the same UUID.
 # Usage: wox_client_e2e.sh <zu-content> <zu-client>
 set -eu
-content_tool=$1
-client=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source="$work/source"
-mkdir -p "$source/lua/ZuMain" "$source/resources"
+. "$(dirname "$0")/client_e2e_lib.sh"
 
 app_token="e2eTok9a7c5e3b1d"
 login_token="e2eApi4f6a8c0e2b"
 login_secret="e2eSec1b3d5f7a9c"
-cat > "$source/resources/active_config.yaml" <<YAML
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-  plugins: [Wox]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  luaBundlePrefix: lua_
-ZuLaunchSetting:
-  contentHost: https://content.test
-ZuWoxSetting:
+e2e_content_source "ZuWoxSetting:
   AdjustConfig:
-    AppToken: "$app_token"
+    AppToken: \"$app_token\"
     AppSecret: [1, 11, 22, 33, 44]
     LogLevel: Warn
     EventName2TokenMap: {level_up: ev9x2k}
-  APIToken: "$login_token"
-  AppSecret: "$login_secret"
-YAML
-echo '{"_environmentName": "Test", "_buildNumber": 1}' > "$source/resources/GameSettings.yaml"
-echo '{"appId": "e2e", "appSecret": "e2e-placeholder"}' > "$source/resources/TesselCoreConfig.json"
+  APIToken: \"$login_token\"
+  AppSecret: \"$login_secret\"" "  plugins: [Wox]"
 cat > "$source/lua/ZuMain/zu_main.lua" <<'LUA'
 local function info(text) ZuFramework.ZuLoggerInterface.Log(2, "[e2e] " .. text) end
 function OnApplicationPause(paused) end
@@ -52,28 +34,28 @@ function main()
 end
 LUA
 
-"$content_tool" build "$source" "$work/content" > /dev/null
-run() {
-  "$client" --content "$work/content" --data "$work/data" --virtual-clock --frames 120 --fail-on-error \
-    > "$work/$1" 2>&1 || { cat "$work/$1"; echo "the client did not exit cleanly"; exit 1; }
+uuid_of_run() {
+  sed -n 's/.*\[e2e\] uuid \([0-9a-f]*\).*/\1/p' "$out"
 }
-run out1.txt
-run out2.txt
+refuse_secrets() {
+  for secret in "$app_token" "$login_token" "$login_secret"; do
+    e2e_refuse "$secret" "a line shows a secret of the settings"
+  done
+}
 
-expect() {
-  grep -qF "$2" "$work/$1" || { cat "$work/$1"; echo "missing: $2"; exit 1; }
-}
-expect out1.txt "[ZuWoxPlugin] Initialize"
-expect out1.txt "[ZuAdjust] AdjustID: "
-expect out1.txt "[ZuAdjust] GoogleADID: "
-expect out1.txt "[e2e] adjust id ["
-expect out1.txt "[e2e] quit"
-expect out1.txt "clean exit"
-uuid1=$(sed -n 's/.*\[e2e\] uuid \([0-9a-f]*\).*/\1/p' "$work/out1.txt")
-uuid2=$(sed -n 's/.*\[e2e\] uuid \([0-9a-f]*\).*/\1/p' "$work/out2.txt")
-[ ${#uuid1} -eq 32 ] || { cat "$work/out1.txt"; echo "no 32-digit UUID"; exit 1; }
-[ "$uuid1" = "$uuid2" ] || { echo "the second run printed another UUID: $uuid1 / $uuid2"; exit 1; }
-for secret in "$app_token" "$login_token" "$login_secret"; do
-  if grep -qF "$secret" "$work/out1.txt" "$work/out2.txt"; then echo "a line shows a secret"; exit 1; fi
-done
+e2e_build_and_run 120
+e2e_expect "[ZuWoxPlugin] Initialize"
+e2e_expect "[ZuAdjust] AdjustID: "
+e2e_expect "[ZuAdjust] GoogleADID: "
+e2e_expect "[e2e] adjust id ["
+e2e_expect "[e2e] quit"
+e2e_expect "clean exit"
+refuse_secrets
+first=$(uuid_of_run)
+[ ${#first} -eq 32 ] || e2e_fail "no 32-digit UUID"
+
+e2e_run 60
+refuse_secrets
+second=$(uuid_of_run)
+[ "$first" = "$second" ] || e2e_fail "the second run printed another UUID: $first / $second"
 echo "attribution plugin client end to end: ok"
