@@ -22,7 +22,7 @@
 #include "scene/register.h"
 #include "scene/scene_kit.h"
 #include "scene/serialization_dictionary.h"
-#include "scene/singleton_lua.h"
+#include "script/singleton_lua.h"
 #include "scene/stack_camera.h"
 
 namespace ZuFramework {

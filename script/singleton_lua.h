@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "lua/class_builder.h"
-#include "scene/singleton.h"
+#include "script/singleton.h"
 
 namespace ZuFramework {
 

@@ -1,6 +1,6 @@
 // Singleton<T>: one registered instance, made on first use, forgotten (not
 // freed) by Delete, replaced by the next Instance.
-#include "scene/singleton.h"
+#include "script/singleton.h"
 
 #include <gtest/gtest.h>
 
