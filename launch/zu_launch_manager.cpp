@@ -31,6 +31,7 @@
 #include "script/lua_function_helper.h"
 #include "script/lua_manager.h"
 #include "script/touch_bridge.h"
+#include "script/u_behaviour_s_protecter.h"
 #include "services/advertisement_component.h"
 #include "services/ai_help_component.h"
 #include "services/apple_component.h"
@@ -98,6 +99,8 @@ IZuLogger& ZuLaunchManager::s_logger() {
 void ZuLaunchManager::Awake() {
   s_instance = this;
   engine::DontDestroyOnLoad(gameObject());
+  // The Lua-bound behaviours' protector lives on the launch object.
+  UBehaviourSProtecter::SetHostObject(gameObject());
   StartRoutine(InitSetting());
 }
 

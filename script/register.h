@@ -1,7 +1,9 @@
-// The script host's registration: LuaManager, LuaFuncManager and the settings
-// section AssetBundleSetting in the framework module for the start-up scan,
-// and ZuFramework.LuaManager and ZuFramework.LuaFuncManager (with ZuLua.LuaState,
-// what LuaManager's LuaState gives them) for the scripts.
+// The script host's registration: LuaManager, LuaFuncManager, the settings
+// section AssetBundleSetting and the Lua-bound behaviours, views, pools and
+// the list adapter in the framework module for the start-up scan, and their
+// classes (ZuFramework.LuaManager, ZuFramework.LuaFuncManager with
+// ZuLua.LuaState, Zuvanti.Pgame.GlobalCallLua, ZuFramework.UBehaviourS, ...)
+// for the scripts.
 //
 //   ZuFramework::Script::RegisterTypes(registry);   // game/game_module.cpp, after the core
 //   ZuFramework::Script::RegisterLuaApi(state);     // game/lua_binder.cpp

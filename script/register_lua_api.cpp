@@ -16,6 +16,7 @@
 #include "lua/stack.h"
 #include "script/android_back_dispatcher.h"
 #include "script/asset_bundle_setting.h"
+#include "script/behaviours_lua_api.h"
 #include "script/engine_event_listener.h"
 #include "script/event_trigger_listener.h"
 #include "script/event_trigger_manager.h"
@@ -181,6 +182,7 @@ void RegisterLuaApi(lua::LuaState& state) {
 
   lua::ClassBuilder<lua::LuaState>(state, "ZuLua.LuaState");
   RegisterUtilityLuaApi(state);
+  RegisterBehaviourLuaApi(state);
 
   lua::ClassBuilder<LuaManager>(state, "ZuFramework.LuaManager")
       .StaticProperty("Instance", [] { return LuaManager::Instance(); })
@@ -249,6 +251,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .NoFactory()
       .Attribute(engine::ComponentType::Of<LuaBehaviour>().Field("stringData", &LuaBehaviour::stringData));
   ZuRegisterSetting<AssetBundleSetting>(m, AssetBundleSetting::SectionName, ns);
+  RegisterBehaviourTypes(m);
 }
 
 }  // namespace ZuFramework::Script
