@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/animator.h"
+#include "engine/skeletal/skeletal_animation.h"
+#include "engine/skeletal/skeletal_graphic.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -172,6 +174,12 @@ void UBehaviourS::PushExport(const UBExportDesc& desc, const lua::LuaTablePtr& i
     }
     case eExportType::CanvasGroup:
       if (target != nullptr) ExportComponent<ui::CanvasGroup>(target, instance, add, name);
+      return;
+    case eExportType::SkeletalGraphic:
+      if (target != nullptr) ExportComponent<skeletal::SkeletalGraphic>(target, instance, add, name);
+      return;
+    case eExportType::SkeletalAnimation:
+      if (target != nullptr) ExportComponent<skeletal::SkeletalAnimation>(target, instance, add, name);
       return;
     case eExportType::RectTransform:
       if (target != nullptr) ExportComponent<ui::RectTransform>(target, instance, add, name);

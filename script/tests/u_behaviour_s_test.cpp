@@ -10,6 +10,8 @@
 
 #include "behaviour_fixture.h"
 #include "engine/animator.h"
+#include "engine/skeletal/skeletal_animation.h"
+#include "engine/skeletal/skeletal_graphic.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/controls.h"
@@ -108,6 +110,9 @@ TEST_F(UBehaviourSTest, EachExportKindExportsItsValueAndAMissingComponentNothing
   auto* group = parts->AddComponent<ui::CanvasGroup>();
   auto* input = parts->AddComponent<ui::InputField>();
   auto* list = parts->AddComponent<LuaListAdapter>();
+  auto* skeletonGraphic =
+      scene->Element("Hero", {0, 0, 10, 10}, parts)->AddComponent<skeletal::SkeletalGraphic>();
+  auto* skeleton = parts->AddComponent<skeletal::SkeletalAnimation>();
   auto atlas = std::make_shared<ui::SpriteAtlas>("icons");
   GameObject* bare = engine::GameObject::Create("Bare");  // no UI components, no rect transform
 
@@ -119,7 +124,9 @@ TEST_F(UBehaviourSTest, EachExportKindExportsItsValueAndAMissingComponentNothing
                   {image->gameObject(), nullptr, K::Image, "image"},
                   {parts, nullptr, K::Animator, "animator"},
                   {parts, nullptr, K::CanvasGroup, "group"},
+                  {skeletonGraphic->gameObject(), nullptr, K::SkeletalGraphic, "skeletonGraphic"},
                   {parts, nullptr, K::RectTransform, "rect"},
+                  {parts, nullptr, K::SkeletalAnimation, "skeleton"},
                   {parts, nullptr, K::LuaListAdapter, "list"},
                   {parts, nullptr, K::InputField, "input"},
                   {nullptr, atlas, K::SpriteAtlas, "atlas"},
@@ -128,7 +135,9 @@ TEST_F(UBehaviourSTest, EachExportKindExportsItsValueAndAMissingComponentNothing
                   {bare, nullptr, K::Image, "noImage"},
                   {bare, nullptr, K::Animator, "noAnimator"},
                   {bare, nullptr, K::CanvasGroup, "noGroup"},
+                  {bare, nullptr, K::SkeletalGraphic, "noSkeletonGraphic"},
                   {bare, nullptr, K::RectTransform, "noRect"},
+                  {bare, nullptr, K::SkeletalAnimation, "noSkeleton"},
                   {bare, nullptr, K::LuaListAdapter, "noList"},
                   {bare, nullptr, K::InputField, "noInput"},
                   {bare, nullptr, K::UBehaviourLuaTable, "noBehaviour"},
@@ -145,11 +154,14 @@ TEST_F(UBehaviourSTest, EachExportKindExportsItsValueAndAMissingComponentNothing
   EXPECT_EQ(args->Get<engine::Animator*>("animator"), animator);
   EXPECT_EQ(args->Get<ui::CanvasGroup*>("group"), group);
   EXPECT_EQ(args->Get<ui::RectTransform*>("rect"), ui::RectTransform::Of(parts));
+  EXPECT_EQ(args->Get<skeletal::SkeletalGraphic*>("skeletonGraphic"), skeletonGraphic);
+  EXPECT_EQ(args->Get<skeletal::SkeletalAnimation*>("skeleton"), skeleton);
   EXPECT_EQ(args->Get<LuaListAdapter*>("list"), list);
   EXPECT_EQ(args->Get<ui::InputField*>("input"), input);
   EXPECT_EQ(args->Get<std::shared_ptr<ui::SpriteAtlas>>("atlas"), atlas);
-  for (const char* missing : {"", "noText", "noImage", "noAnimator", "noGroup", "noRect", "noList", "noInput",
-                              "noBehaviour", "noTarget", "noAtlas", "unknown"}) {
+  for (const char* missing :
+       {"", "noText", "noImage", "noAnimator", "noGroup", "noSkeletonGraphic", "noRect", "noSkeleton",
+        "noList", "noInput", "noBehaviour", "noTarget", "noAtlas", "unknown"}) {
     EXPECT_EQ(args->TypeOf(missing), LUA_TNIL) << missing;
   }
   auto errors = LoggedAt(ZuLogLevel::ERROR, "UBehaviourS");
