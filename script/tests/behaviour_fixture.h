@@ -10,6 +10,7 @@
 
 #include "engine/console.h"
 #include "fixtures/logger_state_test.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/script_host_fixture.h"
 #include "fixtures/ui_scene.h"
 #include "lua/lua_exception.h"
@@ -84,22 +85,10 @@ class BehaviourTest : public ScriptHostTest {
   virtual bool StartHost() const { return true; }
 
   lua::LuaState& Lua() { return *LuaManager::Instance()->LuaState(); }
-  // Runs a chunk; the Lua error message when it fails, "" when it does not.
-  std::string Run(const std::string& chunk) {
-    try {
-      Lua().DoString(chunk);
-      return "";
-    } catch (const lua::LuaException& e) {
-      return e.message().empty() ? "(empty error)" : e.message();
-    }
-  }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(Lua(), chunk); }
   template <class T>
   T Global(const char* name) {
-    lua_State* L = Lua().L();
-    Lua().PushGlobal(name);
-    T value = lua::Get<T>(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return fixtures::LuaGlobal<T>(Lua(), name);
   }
   // Log joined by blanks (and emptied).
   std::string TakeLog() {
