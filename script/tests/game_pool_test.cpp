@@ -1,12 +1,13 @@
 // Object-template pools on the engine: the cap on give-backs, LoadingPool
 // adding maxSize copies each call, taken objects reset, the two sets kept
 // apart and both emptied by Clear, unknown names, and a destroyed idle copy
-// no longer blocking its pool.
+// no longer blocking its pool; the pools from the scripts.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "behaviour_fixture.h"
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -140,6 +141,47 @@ TEST_F(GamePoolTest, ADestroyedIdleCopyNoLongerBlocksThePool) {
   EXPECT_FALSE(fresh->IsDestroyPending());
   ASSERT_EQ(Idle(pool->objPools()), 1u);
   EXPECT_EQ(pool->GetObj("Coin", nullptr), fresh);
+}
+
+}  // namespace
+}  // namespace ZuFramework
+
+namespace ZuFramework {
+namespace {
+
+using engine::GameObject;
+
+class GamePoolScriptTest : public testing::BehaviourTest {};
+
+TEST_F(GamePoolScriptTest, ScriptsFillThePoolsTakeAndGiveBack) {
+  GameObject* gem = GameObject::Create("Gem");
+  GameObject* host = GameObject::Create("Pools");
+  host->SetActive(false);
+  auto* pool = host->AddComponent<GamePool>();
+  ASSERT_EQ(Run(R"(
+    local e = ZuFramework.ObjList()
+    e.prefab = Engine.GameObject.Find("Gem")
+    e.maxSize = 2
+    Entries = {e}
+  )"),
+            "");
+  pool->_objArr = {{gem, 2}};
+  host->SetActive(true);
+  ASSERT_EQ(Run(R"(
+    local p = Engine.GameObject.Find("Pools"):GetComponent("GamePool")
+    assert(#p._objArr == 1 and p._objArr[1].maxSize == 2 and p._objArr[1].prefab.name == "Gem")
+    p:LoadingPool()
+    Taken = p:GetObj("Gem")
+    assert(Taken.activeSelf)
+    p:RemoveObj(Taken)
+    assert(p:GetUIObj("Gem") == nil, "no UI pool of that name")
+    p._uiArr = Entries
+    assert(#p._uiArr == 1)
+  )"),
+            "");
+  EXPECT_EQ(pool->objPools().at("Gem")._list.size(), 2u);
+  ASSERT_EQ(pool->_uiArr.size(), 1u);
+  EXPECT_EQ(pool->_uiArr[0].prefab.Get(), gem);
 }
 
 }  // namespace
