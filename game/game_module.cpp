@@ -1,7 +1,7 @@
 #include "game/game_module.h"
 
 #include "core/database/register.h"
-#include "core/localization/register.h"
+#include "core/lua/register.h"
 #include "core/lua_binding_proxies.h"
 #include "core/register.h"
 #include "core/zu_attributes.h"
@@ -55,7 +55,7 @@ void RegisterProgramTypes(di::TypeRegistry& registry) {
   ZuFramework::Core::RegisterTypes(registry);
   ZuFramework::Script::RegisterTypes(registry);
   ZuFramework::Database::RegisterTypes(registry);
-  ZuFramework::Localization::RegisterTypes(registry);
+  ZuFramework::CoreLua::RegisterTypes(registry);
   ZuFramework::UIKit::RegisterTypes(registry);
   ZuFramework::Net::RegisterTypes(registry);
   ZuFramework::Scene::RegisterTypes(registry);

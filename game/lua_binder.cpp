@@ -6,7 +6,6 @@
 #include "di/type_key.h"
 
 #include "core/database/register.h"
-#include "core/localization/register.h"
 #include "core/lua/register.h"
 #include "core/register.h"
 #include "engine/lua/register.h"
@@ -38,7 +37,6 @@ void LuaBinder::Bind(lua_State* L) {
   ZuFramework::Script::RegisterLuaApi(*state);
   ZuFramework::CoreLua::RegisterLuaApi(*state);
   ZuFramework::Database::RegisterLuaApi(*state);
-  ZuFramework::Localization::RegisterLuaApi(*state);
   ZuFramework::UIKit::RegisterLuaApi(*state);
   ZuFramework::Net::RegisterLuaApi(*state);
   ZuFramework::Scene::RegisterLuaApi(*state);

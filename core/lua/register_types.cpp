@@ -1,10 +1,10 @@
-#include "core/localization/register.h"
+#include "core/lua/register.h"
 
-#include "core/localization/localization_property.h"
+#include "core/lua/localization_property.h"
 #include "core/register.h"
 #include "engine/component_type.h"
 
-namespace ZuFramework::Localization {
+namespace ZuFramework::CoreLua {
 
 namespace {
 
@@ -39,4 +39,4 @@ void RegisterTypes(di::TypeRegistry& registry) {
   Kind<LocalizationSprite, false>(m, "LocalizationSprite");
 }
 
-}  // namespace ZuFramework::Localization
+}  // namespace ZuFramework::CoreLua

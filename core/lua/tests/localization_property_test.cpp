@@ -1,7 +1,7 @@
 // Localized values through the whole script host: a woken component hands
 // itself, its type and the current language's value to the real Lua global
 // once, with the fall-backs of short, unset and missing entries.
-#include "core/localization/localization_property.h"
+#include "core/lua/localization_property.h"
 
 #include <gtest/gtest.h>
 
