@@ -293,14 +293,17 @@ std::shared_ptr<ZuDatabaseConnection> ZuDatabaseService::GetConnection(const std
 int ZuDatabaseService::GetMaxVersionForDatabase(const std::string& name) {
   CheckFileName(name, "database name");
   std::set<int> versions;
-  for (const auto& entry : fs::directory_iterator(DatabaseDirPath())) {
-    if (!entry.is_regular_file()) continue;
-    std::optional<NameParts> parts = PartsOf(entry.path().filename().string(), name);
-    if (parts && !parts->copy && !parts->side) versions.insert(parts->version);
-  }
   {
-    // Moves and deletes still queued, as they will leave the folder.
+    // The folder and the moves and deletes still queued, as they will leave
+    // it, read under one lock: a job ends (and drops its effect) only after
+    // its file work, so a job that ends between the two reads cannot leave
+    // the files it deleted counted and its effect gone.
     std::lock_guard guard(shared_->pendingMutex);
+    for (const auto& entry : fs::directory_iterator(DatabaseDirPath())) {
+      if (!entry.is_regular_file()) continue;
+      std::optional<NameParts> parts = PartsOf(entry.path().filename().string(), name);
+      if (parts && !parts->copy && !parts->side) versions.insert(parts->version);
+    }
     for (const Shared::Effect& effect : shared_->effects) {
       if (effect.name != name) continue;
       if (effect.isMove) {
