@@ -3,7 +3,8 @@
 // in the framework module for the start-up scan, and for the scripts
 // ZuFramework.AssetPackageHelper with the asset package's operation classes
 // (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
-// .DownloadOperation, .FileEntry) and ZuFramework.ConfigFileLoader.
+// .DownloadOperation, .FileEntry), ZuFramework.ConfigFileLoader and
+// ZuFramework.PatchManager.
 //
 //   ZuFramework::Launch::RegisterTypes(registry);   // game/game_module.cpp, last of the framework
 //   ZuFramework::Launch::RegisterLuaApi(state);     // game/lua_binder.cpp

@@ -2,13 +2,18 @@
 #include "launch/register.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "launch/asset_package_helper.h"
 #include "launch/config_file_loader.h"
+#include "launch/patch_manager.h"
 #include "lua/class_builder.h"
+#include "lua/coroutines.h"
 #include "lua/lua_state.h"
+#include "tasks/frame_waits.h"
+#include "tasks/task.h"
 
 namespace ZuFramework::Launch {
 
@@ -143,11 +148,32 @@ void RegisterConfigFileLoader(lua::LuaState& state) {
           lua::Defaults(3000));
 }
 
+// Ends once the routine has ended; one that failed fails the wait.
+tasks::Task<void> WaitForRoutine(engine::RoutineHandle routine) {
+  auto ended = [routine] { return routine.IsDone(); };
+  auto wait = tasks::WaitUntil(ended);
+  co_await wait;
+  if (routine.Failed()) throw std::runtime_error("PatchManager initialisation failed");
+}
+
+// ZuFramework.PatchManager.
+void RegisterPatchManager(lua::LuaState& state) {
+  lua::ClassBuilder<PatchManager>(state, "ZuFramework.PatchManager")
+      .StaticProperty("Instance", [] { return PatchManager::Instance(); })
+      .Method("Initialize", [](PatchManager& patch) { return WaitForRoutine(patch.Initialize()); })
+      .Method("SetRootURL", [](PatchManager& patch, std::string rootURL) { patch.SetRootURL(rootURL); })
+      .Method("GetBuildTimestamp", [](PatchManager& patch) { return patch.GetBuildTimestamp(); })
+      .Method("IsFileExistsInManifest", [](PatchManager& patch, std::string fileName) {
+        return patch.IsFileExistsInManifest(fileName);
+      });
+}
+
 }  // namespace
 
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterAssetPackageHelper(state);
   RegisterConfigFileLoader(state);
+  RegisterPatchManager(state);
 }
 
 }  // namespace ZuFramework::Launch
