@@ -1,16 +1,17 @@
 #include "engine/web_request.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "engine/console.h"
 #include "engine/curl_worker.h"
+#include "engine/image_encoding.h"
 #include "engine/local_work.h"
 #include "engine/read_whole_file.h"
 #include "engine/web_url.h"
@@ -68,29 +69,14 @@ std::uint32_t Crc32(std::string_view data) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-bool LooksLikePng(std::string_view data) {
-  return data.size() >= 8 && data.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
-}
-
-bool LooksLikeJpeg(std::string_view data) {
-  return data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
-         static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
-}
-
-// Decodes PNG or JPEG; other formats are refused even where the decoder knows them.
+// Decodes PNG or JPEG (engine/image_encoding.h); the empty text on success.
 std::string DecodeTexture(std::string_view data, WebTexture& texture) {
-  if (!LooksLikePng(data) && !LooksLikeJpeg(data)) return "Texture data is neither PNG nor JPEG";
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
-                                          static_cast<int>(data.size()), &width, &height, &channels, 4);
-  if (!pixels) {
-    const char* reason = stbi_failure_reason();
-    return std::string("Texture could not be decoded: ") + (reason ? reason : "unknown reason");
-  }
-  texture.width = width;
-  texture.height = height;
-  texture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-  stbi_image_free(pixels);
+  std::string error;
+  std::optional<DecodedImage> image = DecodeImage(data, &error);
+  if (!image) return error;
+  texture.width = image->width;
+  texture.height = image->height;
+  texture.rgba = std::move(image->rgba);
   return {};
 }
 

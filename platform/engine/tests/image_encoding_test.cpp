@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -38,6 +40,35 @@ TEST(ImageEncodingTest, PngKeepsEveryPixelAndJpegDecodesToTheSameSize) {
 
   EXPECT_THROW(EncodePng(2, 2, rgba), std::invalid_argument);
   EXPECT_THROW(EncodeJpeg(0, 1, {}), std::invalid_argument);
+}
+
+TEST(ImageEncodingTest, DecodeImageReadsPngAndJpegAndRefusesOtherBytesWithTheReason) {
+  const int w = 4, h = 3;
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {std::uint8_t(i * 20), 9, 250, 255});
+  std::optional<DecodedImage> png = DecodeImage(EncodePng(w, h, rgba));
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->width, w);
+  EXPECT_EQ(png->height, h);
+  EXPECT_EQ(png->rgba, rgba);
+  std::optional<DecodedImage> jpg = DecodeImage(EncodeJpeg(w, h, rgba));
+  ASSERT_TRUE(jpg.has_value());
+  EXPECT_EQ(jpg->rgba.size(), rgba.size());
+
+  struct Case {
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"GIF89a....", "Texture data is neither PNG nor JPEG"},
+      {"", "Texture data is neither PNG nor JPEG"},
+      {EncodePng(w, h, rgba).substr(0, 20), "Texture could not be decoded: "},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, &error).has_value());
+    EXPECT_TRUE(error.starts_with(c.reason)) << error;
+  }
+  EXPECT_FALSE(DecodeImage("not an image").has_value());  // without a place for the reason
 }
 
 }  // namespace
