@@ -11,6 +11,7 @@
 #include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
 #include "services/register.h"
+#include "services/runtime_helper.h"
 
 namespace ZuFramework::Services {
 
@@ -105,6 +106,29 @@ void RegisterAIHelp(lua::LuaState& state) {
       .Method("ShowAIHelp", [](C& c, const std::string& entranceId) { c.ShowAIHelp(entranceId); });
 }
 
+void RegisterRuntimeHelper(lua::LuaState& state) {
+  using C = Zuvanti::Pgame::RuntimeHelper;
+  lua::ClassBuilder<C>(state, "Zuvanti.Pgame.RuntimeHelper")
+      .Constructor<>()
+      .StaticProperty("BuildInEnvironmentKey", [] { return std::string(C::BuildInEnvironmentKey); })
+      .StaticProperty("CustomEnvironmentKey", [] { return std::string(C::CustomEnvironmentKey); })
+      .StaticProperty("EnvironmentName", [] { return C::EnvironmentName(); })
+      .StaticMethod("InitEnvironmentName", [] { C::InitEnvironmentName(); })
+      .StaticMethod("CheckBuildInEnvironment", [] { C::CheckBuildInEnvironment(); })
+      .StaticMethod("IsReleaseEnvironment", [] { return C::IsReleaseEnvironment(); })
+      .StaticMethod("IsPreEnvironment", [] { return C::IsPreEnvironment(); })
+      .StaticMethod("IsTestEnvironment", [] { return C::IsTestEnvironment(); })
+      .StaticMethod("SetEnvironment", [](const std::string& name) { C::SetEnvironment(name); })
+      .StaticMethod("SetEnvironment_Release", [] { C::SetEnvironment_Release(); })
+      .StaticMethod("SetEnvironment_Pre", [] { C::SetEnvironment_Pre(); })
+      .StaticMethod("SetEnvironment_Test", [] { C::SetEnvironment_Test(); })
+      .StaticMethod("GetWoxServerCgi", [] { return C::GetWoxServerCgi(); })
+      .StaticMethod("GetQrvServerCgi", [] { return C::GetQrvServerCgi(); })
+      .StaticMethod("GetLogServerCgi", [] { return C::GetLogServerCgi(); })
+      .StaticMethod("GetAdjustEnvironment", [] { return C::GetAdjustEnvironment(); })
+      .StaticMethod("GetReportHost", [] { return C::GetReportHost(); });
+}
+
 }  // namespace
 
 void RegisterLuaApi(lua::LuaState& state) {
@@ -113,6 +137,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterLocalNotification(state);
   RegisterCrashSight(state);
   RegisterAIHelp(state);
+  RegisterRuntimeHelper(state);
 }
 
 }  // namespace ZuFramework::Services

@@ -1,7 +1,10 @@
 #include "core/register.h"
 #include "core/zu_settings.h"
 #include "engine/component_type.h"
+#include "engine/ui/input_field.h"
 #include "services/advertisement_component.h"
+#include "services/help/demo.h"
+#include "services/help/zu_help_component.h"
 #include "services/purchasing_component.h"
 #include "services/register.h"
 #include "services/zu_services_setting.h"
@@ -22,6 +25,21 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(engine::ComponentType::Of<AdvertisementComponent>().Method(
           "RequestRewardedVideo", &AdvertisementComponent::RequestRewardedVideo));
   ZuRegisterSetting<ZuServicesSetting>(m, "ZuServicesSetting", ns);
+  // The help centre's container template makes its behaviour; the
+  // template's controls call it by name.
+  m.Class<ZuHelp::ZuHelpComponent>("ZuHelpComponent", "ZuHelp")
+      .Base<engine::Component>()
+      .Attribute(engine::ComponentType::Of<ZuHelp::ZuHelpComponent>()
+                     .Field("webViewObject", &ZuHelp::ZuHelpComponent::webViewObject)
+                     .Method("OnClickClose", &ZuHelp::ZuHelpComponent::OnClickClose)
+                     .Method("back", &ZuHelp::ZuHelpComponent::back)
+                     .Method("forward", &ZuHelp::ZuHelpComponent::forward));
+  m.Class<ZuHelp::Demo>("Demo", "ZuHelp")
+      .Base<engine::Component>()
+      .Attribute(engine::ComponentType::Of<ZuHelp::Demo>()
+                     .Field("url", &ZuHelp::Demo::url)
+                     .Field("inputField", &ZuHelp::Demo::inputField)
+                     .Method("OpenUrl", &ZuHelp::Demo::OpenUrl));
 }
 
 }  // namespace ZuFramework::Services

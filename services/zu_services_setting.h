@@ -8,6 +8,9 @@
 //     CrashSightAppIDForAndroid: "<10 lower-case hex digits>"
 //     CrashSightUploadUrlAndroid: "https://<the crash service's Android host>/rqd/pb/async"
 //     appKey: "<ACCOUNT>_app_<32 lower-case hex digits>"
+//     ServiceHostTest: "<the service platform's test host>"
+//     ReportHostTest: "<the data-report service's test host>"
+//     ENV_HOST_TEST: "https://<the help site's test host>/"
 #pragma once
 
 #include <memory>
@@ -35,6 +38,19 @@ class ZuServicesSetting : public IZuSetting {
   std::optional<std::string> appKey;
   std::optional<std::string> domain;
   std::optional<std::string> appId;
+  // The service platform's host and the data-report service's host of each
+  // environment (test, pre-production, production): bare host names.
+  std::optional<std::string> ServiceHostTest;
+  std::optional<std::string> ServiceHostPre;
+  std::optional<std::string> ServiceHostPro;
+  std::optional<std::string> ReportHostTest;
+  std::optional<std::string> ReportHostPre;
+  std::optional<std::string> ReportHostPro;
+  // The help site's base address of each environment: an HTTPS address of
+  // the site's host ending in "/".
+  std::optional<std::string> ENV_HOST_TEST;
+  std::optional<std::string> ENV_HOST_PRE;
+  std::optional<std::string> ENV_HOST_PRO;
 
   static auto ZuFields() {
     return std::make_tuple(
@@ -45,7 +61,16 @@ class ZuServicesSetting : public IZuSetting {
         ZuFieldOf("CrashSightUploadUrlAndroid", &ZuServicesSetting::CrashSightUploadUrlAndroid),
         ZuFieldOf("CrashSightUploadUrlIOS", &ZuServicesSetting::CrashSightUploadUrlIOS),
         ZuFieldOf("appKey", &ZuServicesSetting::appKey), ZuFieldOf("domain", &ZuServicesSetting::domain),
-        ZuFieldOf("appId", &ZuServicesSetting::appId));
+        ZuFieldOf("appId", &ZuServicesSetting::appId),
+        ZuFieldOf("ServiceHostTest", &ZuServicesSetting::ServiceHostTest),
+        ZuFieldOf("ServiceHostPre", &ZuServicesSetting::ServiceHostPre),
+        ZuFieldOf("ServiceHostPro", &ZuServicesSetting::ServiceHostPro),
+        ZuFieldOf("ReportHostTest", &ZuServicesSetting::ReportHostTest),
+        ZuFieldOf("ReportHostPre", &ZuServicesSetting::ReportHostPre),
+        ZuFieldOf("ReportHostPro", &ZuServicesSetting::ReportHostPro),
+        ZuFieldOf("ENV_HOST_TEST", &ZuServicesSetting::ENV_HOST_TEST),
+        ZuFieldOf("ENV_HOST_PRE", &ZuServicesSetting::ENV_HOST_PRE),
+        ZuFieldOf("ENV_HOST_PRO", &ZuServicesSetting::ENV_HOST_PRO));
   }
 
   // The section from the framework's container, or none before the start-up

@@ -1,6 +1,7 @@
 // The platform services as the launch object holds them, for tests: a virtual
 // clock engine with a persistent data folder, over a type registry of the
-// framework, the script host and the services; the services' settings
+// engine, the UI stand-in, the framework, the script host and the services;
+// the services' settings
 // section in the framework's container; and the launch object with
 // ThreadLoom, the Lua host (LuaManager, its real VM bound with the script API
 // of the engine, the core, the script host, the kits and the services) and
@@ -28,6 +29,7 @@
 #include "engine/lua/register.h"
 #include "engine/preferences.h"
 #include "engine/register.h"
+#include "engine/ui/register.h"
 #include "fixtures/temp_folder.h"
 #include "kits/register.h"
 #include "lua/lua.h"
@@ -47,6 +49,9 @@ inline constexpr const char* kCrashUploadUrl = "https://android.crash.test/rqd/p
 inline constexpr const char* kSupportAppKey = "ZUVANTI_app_0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 inline constexpr const char* kSupportDomain = "zuvanti.help.test";
 inline constexpr const char* kSupportAppId = "zuvanti_platform_8a7b6c5d4e3f20119a8b7c6d5e4f3021";
+inline constexpr const char* kHelpBaseTest = "https://help.test.example/";
+inline constexpr const char* kHelpBasePre = "https://help.pre.example/";
+inline constexpr const char* kHelpBasePro = "https://help.example/";
 
 // Binds the script API into the host's VM, as the game module's binder does.
 inline void BindServicesLuaApi(lua_State* L) {
@@ -101,6 +106,7 @@ class ServicesFixture : public ::testing::Test {
   engine::GameObject* MakeLaunch() {
     di::RegisterTypes(registry_);
     engine::RegisterTypes(registry_);
+    ui::RegisterTypes(registry_);
     ZuFramework::Core::RegisterTypes(registry_);
     Script::RegisterTypes(registry_);
     Services::RegisterTypes(registry_);
@@ -116,6 +122,9 @@ class ServicesFixture : public ::testing::Test {
           setting->appKey = kSupportAppKey;
           setting->domain = kSupportDomain;
           setting->appId = kSupportAppId;
+          setting->ENV_HOST_TEST = kHelpBaseTest;
+          setting->ENV_HOST_PRE = kHelpBasePre;
+          setting->ENV_HOST_PRO = kHelpBasePro;
           return setting;
         })
         .AsSingle();
