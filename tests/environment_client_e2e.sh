@@ -5,29 +5,12 @@
 # service address.
 # Usage: environment_client_e2e.sh <zu-content> <zu-client>
 set -eu
-content_tool=$1
-client=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source="$work/source"
-mkdir -p "$source/lua/ZuMain" "$source/resources"
+. "$(dirname "$0")/client_e2e_lib.sh"
 
-cat > "$source/resources/active_config.yaml" <<'YAML'
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  luaBundlePrefix: lua_
-ZuLaunchSetting:
-  contentHost: https://content.test
-ZuServicesSetting:
-  ServiceHostTest: "wox.e2e-test.example"
-  ServiceHostPre: "wox.e2e-pre.example"
-  ServiceHostPro: "wox.e2e.example"
-YAML
-echo '{"_environmentName": "Test", "_buildNumber": 1}' > "$source/resources/GameSettings.json"
-echo '{"appId": "e2e", "appSecret": "e2e-placeholder"}' > "$source/resources/TesselCoreConfig.json"
+e2e_content_source "ZuServicesSetting:
+  ServiceHostTest: \"wox.e2e-test.example\"
+  ServiceHostPre: \"wox.e2e-pre.example\"
+  ServiceHostPro: \"wox.e2e.example\""
 cat > "$source/lua/ZuMain/zu_main.lua" <<'LUA'
 local function info(text) ZuFramework.ZuLoggerInterface.Log(2, "[e2e] " .. text) end
 function OnApplicationPause(paused) end
@@ -46,18 +29,14 @@ function main()
 end
 LUA
 
-"$content_tool" build "$source" "$work/content" > /dev/null
-run() {
-  "$client" --content "$work/content" --data "$work/data" --virtual-clock --frames 30 --fail-on-error \
-    > "$work/$1.txt" 2>&1 || { cat "$work/$1.txt"; echo "run $1 did not exit cleanly"; exit 1; }
-}
-expect() {
-  grep -qF "$2" "$work/$1.txt" || { cat "$work/$1.txt"; echo "run $1 is missing: $2"; exit 1; }
-}
-run first
-expect first "[e2e] environment Test"
-expect first "[e2e] after the switch Test"
-run second
-expect second "[e2e] environment Release"
-expect second "[e2e] wox https://wox.e2e.example/wls/api/v1/"
+e2e_build_and_run 30
+e2e_expect "[e2e] environment Test"
+e2e_expect "[e2e] after the switch Test"
+
+# The next start on the same data folder.
+out="$work/second.txt"
+"$client" --content "$work/content" --data "$work/data" --virtual-clock --frames 30 --fail-on-error \
+  > "$out" 2>&1 || e2e_fail "the second run did not exit cleanly"
+e2e_expect "[e2e] environment Release"
+e2e_expect "[e2e] wox https://wox.e2e.example/wls/api/v1/"
 echo "environment client end to end: ok"
