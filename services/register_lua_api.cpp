@@ -8,10 +8,12 @@
 #include "services/advertisement_component.h"
 #include "services/ai_help_component.h"
 #include "services/crash_sight_component.h"
+#include "services/game_pay_component.h"
 #include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
 #include "services/register.h"
 #include "services/runtime_helper.h"
+#include "services/zu_help_sdk_component.h"
 
 namespace ZuFramework::Services {
 
@@ -106,6 +108,35 @@ void RegisterAIHelp(lua::LuaState& state) {
       .Method("ShowAIHelp", [](C& c, const std::string& entranceId) { c.ShowAIHelp(entranceId); });
 }
 
+void RegisterHelpSdk(lua::LuaState& state) {
+  using C = ZuHelpSdkComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.ZuHelpSdkComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("Initialize",
+              [](C& c, const std::string& env, const std::string& language, const std::string& gameCode,
+                 const std::string& gamePlatform) { c.Initialize(env, language, gameCode, gamePlatform); })
+      .Method("ShowFAQ", [](C& c, std::optional<std::string> uid, std::optional<std::string> userName,
+                            std::optional<std::string> avator) { c.ShowFAQ(uid, userName, avator); })
+      .Method("UpdateSDKLanguage", [](C& c, const std::string& language) { c.UpdateSDKLanguage(language); })
+      .Method("IsZuHelpShowing", [](C& c) { return c.IsZuHelpShowing(); });
+}
+
+void RegisterGamePay(lua::LuaState& state) {
+  using C = GamePayComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.GamePayComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("RegOnProductInfoBack",
+              [](C& c, lua::LuaFunctionPtr function) { c.RegOnProductInfoBack(std::move(function)); })
+      .Method("RegOnPurchasesUpdated",
+              [](C& c, lua::LuaFunctionPtr function) { c.RegOnPurchasesUpdated(std::move(function)); })
+      .Method("QuerySkuDetails", [](C& c, const std::string& skuList) { c.QuerySkuDetails(skuList); })
+      .Method("LaunchBillingFlow", [](C& c, const std::string& sku) { return c.LaunchBillingFlow(sku); })
+      .Method("ConfirmPurchase", [](C& c, const std::string& token) { c.ConfirmPurchase(token); })
+      .Method("RestoreTransactions", [](C& c) { c.RestoreTransactions(); });
+}
+
 void RegisterRuntimeHelper(lua::LuaState& state) {
   using C = Zuvanti::Pgame::RuntimeHelper;
   lua::ClassBuilder<C>(state, "Zuvanti.Pgame.RuntimeHelper")
@@ -137,6 +168,8 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterLocalNotification(state);
   RegisterCrashSight(state);
   RegisterAIHelp(state);
+  RegisterHelpSdk(state);
+  RegisterGamePay(state);
   RegisterRuntimeHelper(state);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/component_type.h"
 #include "engine/ui/input_field.h"
 #include "services/advertisement_component.h"
+#include "services/game_pay_component.h"
 #include "services/help/demo.h"
 #include "services/help/zu_help_component.h"
 #include "services/purchasing_component.h"
@@ -25,6 +26,13 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(engine::ComponentType::Of<AdvertisementComponent>().Method(
           "RequestRewardedVideo", &AdvertisementComponent::RequestRewardedVideo));
   ZuRegisterSetting<ZuServicesSetting>(m, "ZuServicesSetting", ns);
+  // A scene or a script attaches the billing bridge; the Android side's
+  // answers reach it by method name.
+  m.Class<GamePayComponent>("GamePayComponent", ns)
+      .Base<ZuComponent>()
+      .Attribute(engine::ComponentType::Of<GamePayComponent>()
+                     .Method("OnProductInfoBack", &GamePayComponent::OnProductInfoBack)
+                     .Method("OnPurchasesUpdated", &GamePayComponent::OnPurchasesUpdated));
   // The help centre's container template makes its behaviour; the
   // template's controls call it by name.
   m.Class<ZuHelp::ZuHelpComponent>("ZuHelpComponent", "ZuHelp")

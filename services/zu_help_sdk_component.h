@@ -1,7 +1,14 @@
-// ZuHelpSdkComponent: the help centre, a component of the launch table. Waking it only sets Instance.
+// ZuHelpSdkComponent: the scripts' door to the in-game help centre, a
+// component of the launch table. Every call goes to the help centre's facade
+// (ZuHelp::ZuHelpSupport); the component holds nothing else.
 //
-//   ZuHelpSdkComponent* component = ZuHelpSdkComponent::Instance();   // set when the engine wakes it
+//   ZuHelpSdkComponent* help = ZuHelpSdkComponent::Instance();   // set when the engine wakes it
+//   help->Initialize("1", "en", "game01", "android");
+//   help->ShowFAQ("10001", "Ann", "");
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "core/zu_component.h"
 
@@ -16,6 +23,15 @@ class ZuHelpSdkComponent : public ZuComponent {
 
   void Awake() override;
   void OnDestroy() override;
+
+  // The facade's Init with (gameCode, gamePlatform, env, language).
+  void Initialize(const std::string& env, const std::string& language, const std::string& gameCode,
+                  const std::string& gamePlatform);
+  // A missing text is sent empty.
+  void ShowFAQ(const std::optional<std::string>& uid, const std::optional<std::string>& userName,
+               const std::optional<std::string>& avator);
+  void UpdateSDKLanguage(const std::string& language);
+  bool IsZuHelpShowing();
 
   static void ResetForTests() { s_instance = nullptr; }
 

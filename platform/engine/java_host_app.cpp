@@ -3,8 +3,11 @@
 #include <chrono>
 
 #include "engine/application.h"
+#include "engine/console.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
 #include "engine/java_bridge.h"
+#include "engine/method_argument.h"
 #include "tasks/main_loop.h"
 
 namespace engine {
@@ -178,6 +181,18 @@ AndroidHostState AndroidHostApp::state() const {
 void AndroidHostApp::Update(const std::function<void(AndroidHostState&)>& change) {
   std::lock_guard lock(stateMutex_);
   change(state_);
+}
+
+void AndroidHostApp::SendMessage(std::string objectName, std::string method, std::string message) {
+  Engine::Post(
+      [objectName = std::move(objectName), method = std::move(method), message = std::move(message)] {
+        GameObject* object = GameObject::Find(objectName);
+        if (object == nullptr) {
+          Console::Warning("SendMessage: no active object named " + objectName + " for " + method);
+          return;
+        }
+        object->SendMessage(method, MethodArgument(message));
+      });
 }
 
 }  // namespace engine

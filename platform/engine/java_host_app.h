@@ -7,6 +7,7 @@
 //   auto& host = engine::AndroidHostApp::Current();          // the one JavaVm::Instance() serves
 //   host.Update([](engine::AndroidHostState& s) { s.sdkInt = 28; s.hasActivity = false; });
 //   EXPECT_EQ(host.state().clipboard, "copied");
+//   host.SendMessage("Launch", "OnProductInfoBack", "[...]");   // the Android side calls into the game
 //
 // Any thread; the state is guarded.
 #pragma once
@@ -83,6 +84,13 @@ class AndroidHostApp {
   void Update(const std::function<void(AndroidHostState&)>& change);
   // The activity object handed out while hasActivity is true.
   JavaObject activity() const { return activity_; }
+
+  // The Android side's text message to the game: from any thread, delivered
+  // on the main thread at the next frame's drain to the first active object
+  // of that name (GameObject::Find), whose components that declare the method
+  // get it with the text (GameObject::SendMessage). No such object: a warning
+  // line naming it, and nothing else.
+  static void SendMessage(std::string objectName, std::string method, std::string message);
 
  private:
   mutable std::mutex stateMutex_;

@@ -8,7 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "di/type_registry.h"
+#include "engine/component.h"
+#include "engine/component_type.h"
+#include "engine/console.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
 #include "engine/java_host_app.h"
 
 namespace {
@@ -120,6 +125,37 @@ TEST_F(JavaBridgeTest, InstanceCallsReachTheHostActivity) {
 
   engine::AndroidHostApp::Current().Update([](engine::AndroidHostState& s) { s.hasActivity = false; });
   EXPECT_FALSE(player.GetStatic<engine::JavaObject>("currentActivity"));
+}
+
+struct TextReceiver : engine::Component {
+  std::vector<std::string> texts;
+  void OnText(std::string text) { texts.push_back(std::move(text)); }
+};
+
+TEST_F(JavaBridgeTest, TheAndroidSidesTextMessagesReachTheNamedObjectOnTheMainThread) {
+  di::TypeRegistry registry;
+  registry.Module("tests")
+      .Class<TextReceiver>("TextReceiver", "Tests")
+      .Base<engine::Component>()
+      .Attribute(engine::ComponentType::Of<TextReceiver>().Method("OnText", &TextReceiver::OnText));
+  engine::Engine engine(engine::EngineOptions().WithTypeRegistry(&registry));
+  engine::ConsoleCapture console(false);
+  auto* receiver = engine::GameObject::Create("Bridge")->AddComponent<TextReceiver>();
+  engine::GameObject* hidden = engine::GameObject::Create("Hidden");
+  auto* hiddenReceiver = hidden->AddComponent<TextReceiver>();
+  hidden->SetActive(false);
+
+  std::thread android(
+      [] { engine::AndroidHostApp::SendMessage("Bridge", "OnText", "[{\"sku\":\"gems\"}]"); });
+  android.join();
+  engine::AndroidHostApp::SendMessage("Nobody", "OnText", "lost");
+  engine::AndroidHostApp::SendMessage("Hidden", "OnText", "lost too");
+  EXPECT_TRUE(receiver->texts.empty()) << "delivered on the main thread, not inside the call";
+  engine.Tick();
+  EXPECT_EQ(receiver->texts, std::vector<std::string>{"[{\"sku\":\"gems\"}]"});
+  EXPECT_TRUE(hiddenReceiver->texts.empty());
+  EXPECT_TRUE(console.Contains(engine::LogType::Warning, "no active object named Nobody for OnText"));
+  EXPECT_TRUE(console.Contains(engine::LogType::Warning, "no active object named Hidden for OnText"));
 }
 
 TEST_F(JavaBridgeTest, ErrorsOfAHandlerReachTheCallerAndHandlesAreReleased) {
