@@ -438,6 +438,18 @@ WebRequest WebRequest::Post(std::string url, std::string body) {
   return WebRequest(std::move(state));
 }
 
+WebRequest WebRequest::PostForm(std::string url,
+                                const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += FormUrlEncode(name) + "=" + FormUrlEncode(value);
+  }
+  WebRequest request = Post(std::move(url), std::move(body));
+  request.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+  return request;
+}
+
 WebRequest WebRequest::GetTexture(std::string url) {
   return WebRequest(MakeState(std::move(url), Kind::Texture));
 }

@@ -61,6 +61,9 @@ class WebRequest {
   static WebRequest Get(std::string url);
   // POST of a raw body (empty: an empty body).
   static WebRequest Post(std::string url, std::string body);
+  // POST of a form: the fields as "name=value&..." (each FormUrlEncode'd, in
+  // the order given), content type application/x-www-form-urlencoded.
+  static WebRequest PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
   // GET whose body is decoded as PNG or JPEG into texture().
   static WebRequest GetTexture(std::string url);
   // GET of a bundle file. With a valid hash the fetch goes through the shared

@@ -75,6 +75,24 @@ std::string PercentEncodePath(std::string_view path) {
   return out;
 }
 
+std::string FormUrlEncode(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')') {
+      out.push_back(static_cast<char>(c));
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kDigits[c >> 4]);
+      out.push_back(kDigits[c & 15]);
+    }
+  }
+  return out;
+}
+
 std::string FileUrl(const std::filesystem::path& path) {
   if (path.empty()) return "file://";  // names no file; every request of it fails
   std::error_code ec;

@@ -36,6 +36,11 @@ WebTarget ParseWebTarget(std::string_view url);
 // holding spaces, "%", "#" or "?" survives a URL.
 std::string PercentEncodePath(std::string_view path);
 
+// Form-URL encoding of one value (application/x-www-form-urlencoded): a blank
+// is "+", letters, digits and - _ . ! * ( ) stay, every other byte is "%" and
+// two upper-case hex digits, so UTF-8 text is escaped byte by byte.
+std::string FormUrlEncode(std::string_view text);
+
 // The file:// URL of a path: absolute (a relative path is taken from the
 // working folder), "/"-separated, percent-encoded, without a trailing "/".
 // ParseWebTarget gives the absolute path back. An empty path gives "file://".

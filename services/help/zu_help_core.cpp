@@ -12,6 +12,7 @@
 #include "engine/object_template.h"
 #include "engine/resources.h"
 #include "engine/ui/texture2d.h"
+#include "engine/web_url.h"
 #include "kits/gallery/gallery.h"
 #include "services/help/zu_help_component.h"
 #include "services/zu_services_setting.h"
@@ -95,25 +96,6 @@ std::string ZuHelpCore::BaseUrlOf(std::string_view env) {
   return ZuServicesSetting::ValueOf(&ZuServicesSetting::ENV_HOST_PRO);
 }
 
-std::string ZuHelpCore::FormUrlEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')') {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool ZuHelpCore::IsScriptIdentifierPath(std::string_view name) {
   bool atStart = true;
   for (const char ch : name) {
@@ -134,7 +116,9 @@ bool ZuHelpCore::IsScriptIdentifierPath(std::string_view name) {
 std::string ZuHelpCore::GetFAQUrl(const std::optional<std::string>& uid,
                                   const std::optional<std::string>& userName,
                                   const std::optional<std::string>& avator) const {
-  auto enc = [](const std::optional<std::string>& value) { return FormUrlEncode(value.value_or("")); };
+  auto enc = [](const std::optional<std::string>& value) {
+    return engine::FormUrlEncode(value.value_or(""));
+  };
   return BaseUrlOf(_env) + "?uid=" + enc(uid) + "&name=" + enc(userName) + "&avatar=" + enc(avator) +
          "&game_code=" + enc(_gameCode) + "&game_platform=" + enc(_gamePlatform) + "&env=" + enc(_env) +
          "&language=" + enc(_language) + "&sdk_version=" + enc(std::string(sdkVersions)) +

@@ -58,9 +58,6 @@ class ZuHelpCore {
   // The help site's base of an environment code: "1" test, "2"
   // pre-production, anything else production.
   static std::string BaseUrlOf(std::string_view env);
-  // Form-URL encoding: a blank is "+", letters, digits and "-_.!*()" stay,
-  // every other byte is "%" and two upper-case hex digits.
-  static std::string FormUrlEncode(std::string_view text);
   // Whether a page may name name as its reply function: dot-separated
   // identifiers of letters, digits, "_" and "$", none starting with a digit.
   static bool IsScriptIdentifierPath(std::string_view name);

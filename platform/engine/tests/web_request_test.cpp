@@ -135,6 +135,26 @@ TEST_P(WebRequestTest, PostBodyAndHeadersArriveAsSent) {
   EXPECT_EQ(received[0].Header("Content-Length"), std::to_string(body.size()));
 }
 
+TEST_P(WebRequestTest, AFormPostSendsItsEncodedFieldsInOrderAsAForm) {
+  fixtures::WriteFile(root_.path() / "api/log_report", "file-7");
+  auto request =
+      WebRequest::PostForm(server_->Url("/api/log_report"), {{"log", "<tr>a b&c\n"}, {"empty", ""}});
+  request.Send();
+  ASSERT_TRUE(WaitDone(request));
+  EXPECT_EQ(request.error(), "");
+  EXPECT_EQ(request.text(), "file-7");
+  const auto received = server_->Received("/api/log_report");
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "POST");
+  EXPECT_EQ(received[0].body, "log=%3Ctr%3Ea+b%26c%0A&empty=");
+  EXPECT_EQ(received[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+
+  auto none = WebRequest::PostForm(server_->Url("/api/log_report"), {});
+  none.Send();
+  ASSERT_TRUE(WaitDone(none));
+  EXPECT_EQ(server_->Received("/api/log_report").at(1).body, "");
+}
+
 TEST_P(WebRequestTest, PostWithoutBodySendsAnEmptyBody) {
   fixtures::WriteFile(root_.path() / "empty", "ok");
   auto request = WebRequest::Post(server_->Url("/empty"), "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include <filesystem>
 #include <string>
 
@@ -62,6 +65,18 @@ TEST(WebUrlTest, FileUrlOfAPathReadsBackAsItsAbsolutePath) {
     ASSERT_EQ(target.kind, WebTargetKind::File) << target.reason;
     EXPECT_EQ(target.path, c.expected.string());
   }
+}
+
+TEST(WebUrlTest, FormUrlEncodeKeepsTheUnreservedSetAndEscapesEveryOtherByteInUpperCase) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"a b&c", "a+b%26c"},
+      {"AZaz09-_.!*()", "AZaz09-_.!*()"},
+      {"~'<>=+/?%#", "%7E%27%3C%3E%3D%2B%2F%3F%25%23"},
+      {"\xE5\xBC\xA0\n", "%E5%BC%A0%0A"},
+      {std::string("\0x", 2), "%00x"},
+  };
+  for (const auto& [text, encoded] : cases) EXPECT_EQ(FormUrlEncode(text), encoded) << text;
 }
 
 TEST(WebUrlTest, PercentDecode) {
