@@ -231,9 +231,11 @@ TEST_F(ZuHelpTest, PhotoRequestsThatGetNoReply) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kits::webview::LocalWebView& view = Open();
+    const engine::Handle<kits::webview::LocalWebView> alive(&view);
     c.act(*this, view);
+    EXPECT_TRUE(view.evaluated().empty());  // a closed view goes only at the frame's end
     engine_.Tick();
-    EXPECT_TRUE(view.evaluated().empty());
+    if (alive) EXPECT_TRUE(view.evaluated().empty());
     EXPECT_EQ(gallery.pendingPicks(), 0u);
     gallery.SetCanSelectMultiple(true);
   }
