@@ -195,6 +195,7 @@ void TweenBase::Drop() {
   onPause_.reset();
   onRewind_.reset();
   onKill_.reset();
+  present_ = nullptr;
   curve_.reset();
 }
 
@@ -244,8 +245,17 @@ double TweenBase::SlotLength() const {
   return delay_ + duration_ * (loops < 0 ? 1 : loops);
 }
 
+TweenBase& TweenBase::SetTargetCheck(std::function<bool()> present) {
+  if (IsActive()) present_ = std::move(present);
+  return *this;
+}
+
 void TweenBase::Step(double deltaTime) {
   if (killed_ || parent_ != nullptr) return;
+  if (present_ && !present_()) {
+    KillNow();  // its object is gone: nothing more to write
+    return;
+  }
   if (!begun_) {
     // The first update starts the tween without advancing it, so that the
     // time before it was made does not count.
@@ -344,7 +354,7 @@ void TweenBase::GotoPosition(double position, Mode mode) {
 }
 
 void TweenBase::SeekAsChild(double time, Mode mode) {
-  if (killed_) return;
+  if (killed_ || (present_ && !present_())) return;
   if (time < 0) time = -1;  // before its slot: every such time is the same
   if (time == childTime_) return;
   childTime_ = time;

@@ -56,6 +56,10 @@ class TweenBase : public std::enable_shared_from_this<TweenBase> {
   TweenBase& SetAutoKill(bool autoKillOnCompletion = true);
   // Multiplies the game time the tween advances by; below 0 it holds.
   TweenBase& SetTimeScale(float scale);
+  // Ties the tween to an object: once present() answers false, the tween is
+  // killed at its next update (standalone) or skipped (in a sequence), and
+  // writes nothing.
+  TweenBase& SetTargetCheck(std::function<bool()> present);
 
   // ---- Callbacks: one per slot, a new one replaces the last. Exceptions
   // they throw are written to the console and the tween goes on.
@@ -172,6 +176,7 @@ class TweenBase : public std::enable_shared_from_this<TweenBase> {
   double childTime_ = -1;  // the last time a sequence sought this child to
   int completedLoops_ = 0;
   TweenSequence* parent_ = nullptr;
+  std::function<bool()> present_;
 
   std::unique_ptr<Callback> onStart_, onPlay_, onUpdate_, onStepComplete_, onComplete_, onPause_, onRewind_,
       onKill_;
