@@ -7,6 +7,7 @@
 #include "core/zu_settings.h"
 #include "di/type_registry.h"
 #include "engine/component_type.h"
+#include "ui/curve_tweens_lua_api.h"
 #include "ui/ex_text.h"
 #include "ui/italic.h"
 #include "ui/text_effect.h"
@@ -110,12 +111,14 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<TextEffect>("TextEffect", ns).NoFactory().Base<engine::Component>().Attribute(TextEffectType());
   ZuRegisterSetting<ZuTextEffectSetting>(m, "ZuTextEffectSetting", ns);
   RegisterWidgetTypes(registry);
+  RegisterCurveTweenTypes(registry);
 }
 
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterTweenLuaApi(state);
   RegisterWidgetsLuaApi(state);
   RegisterTextEffectsLuaApi(state);
+  RegisterCurveTweensLuaApi(state);
 }
 
 }  // namespace ZuFramework::UIKit
