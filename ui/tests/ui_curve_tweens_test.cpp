@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "fixtures/lua_chunk.h"
 #include "kit_fixture.h"
 #include "tween/tween.h"
@@ -89,6 +90,10 @@ TEST_F(CurveTweens, BezierTweenerRefusesBadPointsAndLetsTheRunningMotionGoOn) {
   ASSERT_EQ(Run("bt:SetPoints({Vector3(0,0,0), Vector3(1,2,0), Vector3(2,0,0)})"), "");
   ASSERT_EQ(Run("first = bt:To(1, 0)"), "");
   EXPECT_EQ(Eval("first ~= nil"), "true");
+  EXPECT_EQ(Eval("bt.tweenType"), "3");
+  EXPECT_EQ(Eval("#bt.points"), "3");
+  EXPECT_EQ(Eval("ZuFramework.Bezier.GetPoint(bt.points, 0.5).y"), "1");
+  EXPECT_EQ(Eval("ZuFramework.Bezier.GetPoint(Vector3(0,0,0), Vector3(1,2,0), Vector3(2,0,0), 0.5).x"), "1");
   Seconds(0.5);
   const Vector3 half = Position();
   std::string points7 = "{";
@@ -152,6 +157,52 @@ TEST_F(CurveTweens, NormalizedTweenerByAndOvershoot) {
   EXPECT_NEAR(go->transform()->localPosition().x, 5.0f, 1e-5);
   EXPECT_EQ(hostEnds, 1);
   EXPECT_EQ(Eval("calls"), "1");
+}
+
+TEST_F(CurveTweens, EachKindDrivesItsValueAndAnchoredNeedsARectTransform) {
+  using T = NormalizedTweener::TweenType;
+  struct Case {
+    T type;
+    bool rect;
+    Vector3 (*read)(engine::GameObject&);
+  };
+  const Case cases[] = {
+      {T::LocalPostion, false, [](engine::GameObject& g) { return g.transform()->localPosition(); }},
+      {T::Postion, false, [](engine::GameObject& g) { return g.transform()->position(); }},
+      {T::Rotation, false, [](engine::GameObject& g) { return g.transform()->localEulerAngles(); }},
+      {T::AnchoredPos, true,
+       [](engine::GameObject& g) {
+         const auto p = ui::RectTransform::GetOrAdd(&g)->anchoredPosition();
+         return Vector3{p.x, p.y, 0};
+       }},
+      {static_cast<T>(9), true,  // any other number: anchored
+       [](engine::GameObject& g) {
+         const auto p = ui::RectTransform::GetOrAdd(&g)->anchoredPosition();
+         return Vector3{p.x, p.y, 0};
+       }},
+  };
+  auto linear = std::make_shared<engine::AnimationCurve>(engine::AnimationCurve::Linear(0, 0, 1, 1));
+  for (const auto& c : cases) {
+    auto* object = engine::GameObject::Create("Kind");
+    object->transform()->SetParent(go->transform());
+    go->transform()->SetPosition({1, 1, 1});
+    if (c.rect) ui::RectTransform::GetOrAdd(object);
+    auto* nt = object->AddComponent<NormalizedTweener>();
+    nt->_tweenType = c.type;
+    nt->_curveX = nt->_curveY = nt->_curveZ = linear;
+    nt->To({10, 20, 30}, 1, 0);
+    Seconds(1.5);
+    EXPECT_EQ(c.read(*object), (Vector3{10, 20, c.rect ? 0.0f : 30})) << static_cast<int>(c.type);
+  }
+  // The anchored kind without a rectangle transform reads zero and writes nothing.
+  auto* plain = engine::GameObject::Create("Plain");
+  plain->transform()->SetLocalPosition({4, 4, 4});
+  auto* nt = plain->AddComponent<NormalizedTweener>();
+  nt->_curveX = nt->_curveY = nt->_curveZ = linear;
+  nt->By({10, 20, 30}, 1, 0);
+  EXPECT_EQ(nt->_endValue, (Vector3{0, 0, 0}));
+  Seconds(1.5);
+  EXPECT_EQ(plain->transform()->localPosition(), (Vector3{4, 4, 4}));
 }
 
 TEST_F(CurveTweens, AMissingCurveIsLoggedAndNothingCompletes) {
