@@ -135,4 +135,18 @@ TEST_F(PropertyTweenTest, ADestroyedObjectIsLeftUnwrittenAndItsTweenKilled) {
   EXPECT_TRUE(console_.lines().empty());
 }
 
+TEST_F(PropertyTweenTest, ADestroyedObjectInASequenceIsSkipped) {
+  auto* group = go_->AddComponent<ui::CanvasGroup>();
+  auto* other = engine::GameObject::Create("Other")->AddComponent<ui::CanvasGroup>();
+  auto sequence = Tween::Sequence();
+  sequence->Insert(0, props::Fade(group, 0, 1));
+  sequence->Insert(0, props::Fade(other, 0, 1));
+  Frames(2);
+  engine::Destroy(go_);
+  Frames(6);
+  EXPECT_FLOAT_EQ(other->alpha(), 0);  // the rest of the sequence runs on
+  EXPECT_FALSE(sequence->IsActive());
+  EXPECT_TRUE(console_.lines().empty());
+}
+
 }  // namespace
