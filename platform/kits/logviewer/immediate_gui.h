@@ -42,6 +42,8 @@ using WindowFunction = std::function<void(int windowId)>;
 class IImmediateGui {
  public:
   virtual ~IImmediateGui() = default;
+  // Starts a drawing pass: what the previous pass drew is gone.
+  virtual void BeginPass() = 0;
   // Draws a window and its content; returns the rectangle drawn (where the
   // user left the window; the stand-in draws it where it was asked).
   virtual engine::Rect Window(int id, engine::Rect rect, const WindowFunction& content,

@@ -1,7 +1,7 @@
 // The GUI stand-in: records every window, button and label of the current
 // drawing pass in order, and answers a button press the driver queued.
 //
-//   kits::logviewer::LocalImmediateGui::Instance().BeginPass();   // what the viewer does each pass
+//   kits::logviewer::Gui().BeginPass();       // what the viewer does each pass
 //   kits::logviewer::ImmediateGuiDriver gui;  gui.Press("Clear");  // in a test
 #pragma once
 
@@ -30,8 +30,7 @@ class LocalImmediateGui final : public IImmediateGui {
  public:
   static LocalImmediateGui& Instance();
 
-  // Starts a pass: what the previous pass drew is forgotten.
-  void BeginPass();
+  void BeginPass() override;
 
   engine::Rect Window(int id, engine::Rect rect, const WindowFunction& content,
                       const std::string& title) override;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/screen.h"
-#include "kits/logviewer/local_immediate_gui.h"
 
 namespace kits::logviewer {
 
@@ -25,7 +24,7 @@ void LogViewer::OnDestroy() {
 }
 
 void LogViewer::LateUpdate() {
-  LocalImmediateGui::Instance().BeginPass();
+  Gui().BeginPass();
   OnGUI();
 }
 

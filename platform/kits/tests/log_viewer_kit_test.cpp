@@ -98,7 +98,7 @@ TEST_F(LogViewerKitTest, APressIsTakenOnceByTheFirstButtonShowingIt) {
 }
 
 TEST_F(LogViewerKitTest, AWindowReturnsItsRectangleAndHoldsItsContent) {
-  LocalImmediateGui::Instance().BeginPass();
+  Gui().BeginPass();
   int seen = -1;
   const engine::Rect drawn = Gui().Window(
       7, {100, 210, 520, 300},
