@@ -11,6 +11,7 @@
 //     ServiceHostTest: "<the service platform's test host>"
 //     ReportHostTest: "<the data-report service's test host>"
 //     ENV_HOST_TEST: "https://<the help site's test host>/"
+//     LogReportBaseUrl: "https://<the log-report service's host>"
 #pragma once
 
 #include <memory>
@@ -51,6 +52,9 @@ class ZuServicesSetting : public IZuSetting {
   std::optional<std::string> ENV_HOST_TEST;
   std::optional<std::string> ENV_HOST_PRE;
   std::optional<std::string> ENV_HOST_PRO;
+  // The log-report service's base address ("https://<host>"); the log viewer
+  // posts its uploads to it + "/api/log_report". No upload without it.
+  std::optional<std::string> LogReportBaseUrl;
 
   static auto ZuFields() {
     return std::make_tuple(
@@ -70,7 +74,8 @@ class ZuServicesSetting : public IZuSetting {
         ZuFieldOf("ReportHostPro", &ZuServicesSetting::ReportHostPro),
         ZuFieldOf("ENV_HOST_TEST", &ZuServicesSetting::ENV_HOST_TEST),
         ZuFieldOf("ENV_HOST_PRE", &ZuServicesSetting::ENV_HOST_PRE),
-        ZuFieldOf("ENV_HOST_PRO", &ZuServicesSetting::ENV_HOST_PRO));
+        ZuFieldOf("ENV_HOST_PRO", &ZuServicesSetting::ENV_HOST_PRO),
+        ZuFieldOf("LogReportBaseUrl", &ZuServicesSetting::LogReportBaseUrl));
   }
 
   // The section from the framework's container, or none before the start-up
