@@ -13,6 +13,7 @@
 #include "engine/preferences.h"
 #include "engine/web_request.h"
 #include "engine/web_url.h"
+#include "launch/asset_manager.h"
 #include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
@@ -244,6 +245,22 @@ std::vector<std::string> PatchManager::GetAllLuaFileNames() const {
 
 bool PatchManager::IsFileExistsInManifest(const std::string& fileName) const {
   return GetFileManifest(fileName).FileInfoDict.Contains(fileName);
+}
+
+std::vector<std::string> PatchManager::GetExistsPathIn(const std::vector<std::string>& paths) const {
+  std::vector<std::string> present;
+  for (const std::string& path : paths) {
+    bool exists = false;
+    if (engine::Application::isEditor()) {
+      std::error_code ec;
+      exists = std::filesystem::is_directory(
+          std::filesystem::path(_bundleSetting->gameAssetsPath.value_or("")) / path, ec);
+    } else {
+      exists = IsFileExistsInManifest(AssetManager::GetBundleNameByFloderPath(path));
+    }
+    if (exists) present.push_back(path);
+  }
+  return present;
 }
 
 const AssetBundleFileManifest& PatchManager::GetFileManifest(const std::string& fileName) const {

@@ -85,6 +85,9 @@ class PatchManager : public ZuComponent {
   std::vector<std::string> GetAllLuaFileNames() const;
 
   bool IsFileExistsInManifest(const std::string& fileName) const;
+  // The given asset paths, in order, whose bundle the serving manifest lists
+  // (in the editor: whose folder under gameAssetsPath exists).
+  std::vector<std::string> GetExistsPathIn(const std::vector<std::string>& paths) const;
   // The manifest that serves the name (built-in or current, patch or remote).
   const AssetBundleFileManifest& GetFileManifest(const std::string& fileName) const;
   bool IsOriginFile(const std::string& fileName) const;

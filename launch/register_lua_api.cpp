@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/asset_manager.h"
 #include "launch/asset_package_helper.h"
 #include "launch/config_file_loader.h"
 #include "launch/patch_manager.h"
@@ -153,7 +154,7 @@ tasks::Task<void> WaitForRoutine(engine::RoutineHandle routine) {
   auto ended = [routine] { return routine.IsDone(); };
   auto wait = tasks::WaitUntil(ended);
   co_await wait;
-  if (routine.Failed()) throw std::runtime_error("PatchManager initialisation failed");
+  if (routine.Failed()) throw std::runtime_error("the operation failed");
 }
 
 // ZuFramework.PatchManager.
@@ -163,9 +164,39 @@ void RegisterPatchManager(lua::LuaState& state) {
       .Method("Initialize", [](PatchManager& patch) { return WaitForRoutine(patch.Initialize()); })
       .Method("SetRootURL", [](PatchManager& patch, std::string rootURL) { patch.SetRootURL(rootURL); })
       .Method("GetBuildTimestamp", [](PatchManager& patch) { return patch.GetBuildTimestamp(); })
-      .Method("IsFileExistsInManifest", [](PatchManager& patch, std::string fileName) {
-        return patch.IsFileExistsInManifest(fileName);
+      .Method(
+          "IsFileExistsInManifest",
+          [](PatchManager& patch, std::string fileName) { return patch.IsFileExistsInManifest(fileName); })
+      .Method("GetExistsPathIn", [](PatchManager& patch, std::vector<std::string> paths) {
+        return patch.GetExistsPathIn(paths);
       });
+}
+
+// SetActiveVariants(names): the script's array holds the lower-case names afterwards.
+int LuaSetActiveVariants(lua_State* L) {
+  AssetManager& assets = lua::Stack<AssetManager>::Get(L, 1);
+  std::vector<std::string> variants = lua::Stack<std::vector<std::string>>::Get(L, 2);
+  assets.SetActiveVariants(variants);
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    lua::Stack<std::string>::Push(L, variants[i]);
+    lua_rawseti(L, 2, static_cast<int>(i + 1));
+  }
+  return 0;
+}
+
+// ZuFramework.AssetManager.
+void RegisterAssetManager(lua::LuaState& state) {
+  lua::ClassBuilder<AssetManager>(state, "ZuFramework.AssetManager")
+      .StaticProperty("Instance", [] { return AssetManager::Instance(); })
+      .StaticMethod("GetBundleNameByPath",
+                    [](std::string path) { return AssetManager::GetBundleNameByPath(path); })
+      .StaticMethod("GetBundleNameByFloderPath",
+                    [](std::string path) { return AssetManager::GetBundleNameByFloderPath(path); })
+      .StaticMethod("GetAssetNameByPath",
+                    [](std::string path) { return AssetManager::GetAssetNameByPath(path); })
+      .Method("LoadManifest", [](AssetManager& assets) { return WaitForRoutine(assets.LoadManifest()); })
+      .Method("LoadLuaBundle", [](AssetManager& assets) { return WaitForRoutine(assets.LoadLuaBundle()); })
+      .RawMethod("SetActiveVariants", &LuaSetActiveVariants);
 }
 
 }  // namespace
@@ -174,6 +205,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterAssetPackageHelper(state);
   RegisterConfigFileLoader(state);
   RegisterPatchManager(state);
+  RegisterAssetManager(state);
 }
 
 }  // namespace ZuFramework::Launch

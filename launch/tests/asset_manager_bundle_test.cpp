@@ -1,0 +1,293 @@
+// The asset manager's bundle layer over content built by zu-content: bundle
+// names of asset paths, variants, bundle loads with their dependencies and
+// the references held on them, the built-in or downloaded copy of each.
+#include "launch/asset_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content_builder.h"
+#include "core/zu_argument_error.h"
+#include "core/zu_context.h"
+#include "di/signal_bus.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/preferences.h"
+#include "fixtures/settings_fixture.h"
+#include "fixtures/temp_folder.h"
+#include "launch/patch_manager.h"
+#include "script/register.h"
+
+namespace ZuFramework {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::WriteFile;
+
+constexpr const char* kBundleSection = R"(
+AssetBundleSetting:
+  assetBundleFolder: AssetBundles
+  assetBundleFiles: files.txt
+  assetBundleRemoteFiles: remote_files.txt
+  assetBundleBuildInfo: build_info.txt
+  bundleManifestName: bundlemanifest
+  remoteBundlePrefix: remote_
+  luaBundlePrefix: lua_
+  variantsBundlePrefix: art_variants_
+  atlasFolder: Atlas/
+  variantsFolder: Art/Variants
+)";
+
+// Three bundles over two shared dependencies and a variant pair; "game_ui"
+// carries the version in its bytes.
+void WriteSource(const fs::path& s, int version) {
+  WriteFile(s / "lua/ZuMain/zu_main.lua", "function main() end\n");
+  WriteFile(s / "resources/active_config.yaml", std::string(testing::kFrameworkSection) + kBundleSection);
+  WriteFile(s / "bundles/common/common.txt", "common");
+  WriteFile(s / "bundles/shared/shared.txt", "shared");
+  WriteFile(s / "bundles/art_variants_ui.hd/btn.txt", "hd button");
+  WriteFile(s / "bundles/art_variants_ui.sd/btn.txt", "sd button");
+  WriteFile(s / "bundles/game_ui/shop.txt", "shop v" + std::to_string(version));
+  WriteFile(s / "bundles/game_ui.deps", "common\nart_variants_ui\n");
+  WriteFile(s / "bundles/game_shop/item.txt", "item");
+  WriteFile(s / "bundles/game_shop.deps", "common\nshared\n");
+  WriteFile(s / "bundles/game_map/map.txt", "map");
+  WriteFile(s / "bundles/game_map.deps", "shared\n");
+}
+
+class AssetManagerBundleTest : public testing::SettingsTextFixture {
+ protected:
+  static void SetUpTestSuite() {
+    s_folders = std::make_unique<fixtures::TempFolder>();
+    for (int v : {1, 2}) {
+      const fs::path source = s_folders->path() / ("source" + std::to_string(v));
+      WriteSource(source, v);
+      zucontent::ContentOptions options{source, s_folders->path() / ("content" + std::to_string(v))};
+      options.timeStamp = "T1";
+      zucontent::BuildContent(options);
+    }
+  }
+  static void TearDownTestSuite() { s_folders.reset(); }
+
+  void SetUp() override {
+    SettingsTextFixture::SetUp();
+    SetDocument(std::string(testing::kFrameworkSection) + kBundleSection);
+    Script::RegisterTypes(Registry());
+    di::Container& container = Build();
+    di::InstallSignalBus(container);
+    const di::TypeInfo& context = *Registry().Find<ZuContext>();
+    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
+    container.Resolve<ZuContext>();
+    fs::copy(s_folders->path() / "content1", content.path(), fs::copy_options::recursive);
+    engine::DownloadCache::Shared().SetFolders({cache.path()});
+    engine = std::make_unique<engine::Engine>(
+        engine::EngineOptions().WithPersistentDataPath(data.path()).WithContentPath(content.path()));
+  }
+
+  void TearDown() override {
+    engine.reset();
+    engine::DownloadCache::ResetShared();
+    engine::Preferences::ResetForTests();
+    PatchManager::ResetForTests();
+    AssetManager::ResetForTests();
+    AssetBundleSetting::ResetForTests();
+    ZuContext::ResetForTests();
+    container_.reset();
+    SettingsTextFixture::TearDown();
+  }
+
+  // The patch manager initialised and the asset manager with its manifest.
+  void Start() {
+    object = engine::GameObject::Create("Launch");
+    patch = object->AddComponent<PatchManager>();
+    assets = object->AddComponent<AssetManager>();
+    Await(patch->Initialize());
+    Await(assets->LoadManifest());
+    ASSERT_TRUE(assets->manifest().has_value());
+  }
+
+  void Await(engine::RoutineHandle routine) {
+    ASSERT_TRUE(engine->TickUntil([&] { return routine.IsDone(); }, 5.0));
+  }
+
+  void Load(const std::string& name,
+            AssetManager::BundleLoadType type = AssetManager::BundleLoadType::Default) {
+    Await(assets->StartRoutine(assets->LoadBundleInCoroutine(name, type)));
+  }
+
+  int Count(const std::string& name) const {
+    auto found = assets->loadedAssetBundleDict().find(name);
+    return found == assets->loadedAssetBundleDict().end() ? 0 : found->second.referencedCount;
+  }
+
+  std::string Text(const std::string& bundle, const std::string& asset) {
+    AssetBundleInfo* info = assets->GetLoadedAssetBundle(bundle);
+    if (info == nullptr) return "<no bundle>";
+    engine::AssetHandle handle = info->assetBundle->LoadAsset(asset, engine::AssetType::TextAsset);
+    return handle ? handle->text() : "<no asset>";
+  }
+
+  static inline std::unique_ptr<fixtures::TempFolder> s_folders;
+  fixtures::TempFolder content, data, cache;
+  std::unique_ptr<engine::Engine> engine;
+  engine::GameObject* object = nullptr;
+  PatchManager* patch = nullptr;
+  AssetManager* assets = nullptr;
+};
+
+TEST_F(AssetManagerBundleTest, BundleNamesOfAssetPaths) {
+  struct Case {
+    const char* path;
+    const char* bundle;
+  };
+  const Case cases[] = {
+      {"Atlas/Main/Icons.spriteatlas", "atlas_main_icons.spriteatlas"},
+      {"atlas/main/icons.spriteatlas", "atlas_main"},  // the atlas folder compares case and all
+      {"Art/Variants/HD/Ui/Shop/btn.png", "art_variants_ui_shop.hd"},
+      {"Art/Variants/hd/ui/shop/btn.png", "art_variants_ui_shop.hd"},
+      {"Game/Ui/Shop/Items/Big/gem.png", "game_ui_shop"},
+      {"game/ui/shop/items/big/gem.png", "game_ui_shop"},
+      {"Game/Ui/Shop/gem.png", "game_ui_shop"},
+      {"Game/Ui/gem.png", "game_ui"},
+      {"Gem", "Gem"},
+      {"a//b.png", "a_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(AssetManager::GetBundleNameByPath(c.path), c.bundle);
+  }
+  EXPECT_EQ(AssetManager::GetBundleNameByFloderPath("Game/Ui"), "game_ui");
+  EXPECT_EQ(AssetManager::GetBundleNameByFloderPath("Game/Ui/"), "game_ui");
+  EXPECT_EQ(AssetManager::GetAssetNameByPath("Game/Ui/gem.png"), "gem.png");
+  EXPECT_EQ(AssetManager::GetAssetNameByPath("gem.png"), "gem.png");
+  // Too short for a variant path: an error, not a read past the segments.
+  EXPECT_THROW(AssetManager::GetBundleNameByPath("Art/Variants"), ZuArgumentError);
+}
+
+TEST_F(AssetManagerBundleTest, DependenciesAreLoadedFirstAndCountedOncePerHolder) {
+  Start();
+  Load("common", AssetManager::BundleLoadType::Dependency);
+  ASSERT_EQ(Count("common"), 1);
+  std::vector<std::string> variants{"HD"};
+  assets->SetActiveVariants(variants);
+  EXPECT_EQ(variants, (std::vector<std::string>{"hd"}));
+  EXPECT_EQ(assets->RemapVariantName("art_variants_ui.sd"), "art_variants_ui.hd");
+  EXPECT_EQ(assets->RemapVariantName("game_ui"), "game_ui");
+
+  Load("game_ui");
+  EXPECT_EQ(Count("common"), 2);
+  EXPECT_EQ(Count("art_variants_ui.hd"), 1);
+  EXPECT_EQ(Count("art_variants_ui.sd"), 0);
+  EXPECT_EQ(Count("game_ui"), 1);
+  EXPECT_EQ(assets->dependencyDict().at("game_ui"),
+            (std::vector<std::string>{"common", "art_variants_ui.hd"}));
+  EXPECT_EQ(Text("art_variants_ui.hd", "btn.txt"), "hd button");
+
+  // Two holders: the first unload keeps the bundle and its dependencies.
+  Load("game_ui");
+  EXPECT_EQ(Count("game_ui"), 2);
+  EXPECT_EQ(Count("common"), 3);
+  assets->UnloadBundle("game_ui");
+  EXPECT_EQ(Count("game_ui"), 1);
+  EXPECT_EQ(Count("common"), 3);
+  assets->UnloadBundle("game_ui");
+  EXPECT_EQ(Count("game_ui"), 0);
+  // Each Default load took one reference on every dependency; the bundle's
+  // release gives back one.
+  EXPECT_EQ(Count("common"), 2);
+  EXPECT_EQ(Count("art_variants_ui.hd"), 1);
+  EXPECT_FALSE(assets->dependencyDict().contains("game_ui"));
+}
+
+TEST_F(AssetManagerBundleTest, TwoLoadsInOneFrameMakeOneFetch) {
+  Start();
+  assets->StartRoutine(assets->LoadBundleInCoroutine("game_map", AssetManager::BundleLoadType::Default));
+  engine::RoutineHandle second =
+      assets->StartRoutine(assets->LoadBundleInCoroutine("game_map", AssetManager::BundleLoadType::Default));
+  // The second waits for the first's fetches, then takes references.
+  Await(second);
+  engine->TickUntil([&] { return assets->loadingAssetBundleNameList().empty(); }, 5.0);
+  EXPECT_EQ(Count("game_map"), 2);
+  EXPECT_EQ(Count("shared"), 2);
+}
+
+TEST_F(AssetManagerBundleTest, LookupNeedsEveryDependencyLoaded) {
+  Start();
+  Load("game_shop");
+  ASSERT_NE(assets->GetLoadedAssetBundle("game_shop"), nullptr);
+  ASSERT_TRUE(assets->UnloadBundleInternal("shared", true));
+  EXPECT_EQ(assets->GetLoadedAssetBundle("game_shop"), nullptr);
+}
+
+TEST_F(AssetManagerBundleTest, FailedBundleGivesBackItsDependenciesReferences) {
+  Start();
+  Load("common", AssetManager::BundleLoadType::Dependency);
+  // The bundle's file is gone from the built-in folder.
+  const AssetBundleFileInfo* shop = patch->manifest().FileInfoDict.Find("game_shop");
+  ASSERT_NE(shop, nullptr);
+  fs::remove(content.path() / "AssetBundles" / shop->SignedFileName);
+  capture = std::make_shared<testing::CaptureOutput>();
+  ZuLogger::AddLoggerOutput(capture);
+  Load("game_shop");
+  EXPECT_EQ(assets->GetLoadedAssetBundle("game_shop"), nullptr);
+  EXPECT_EQ(Count("common"), 1);
+  EXPECT_EQ(Count("shared"), 0);
+  EXPECT_FALSE(assets->dependencyDict().contains("game_shop"));
+  bool logged = false;
+  for (const std::string& line : capture->texts())
+    logged =
+        logged || line.find("Load AssetBundle failed. BundleName: game_shop Error: ") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(AssetManagerBundleTest, NewerCopyOnlyWhereTheServingManifestsSignSaysSo) {
+  // The second version applied: its signed files in the persistent folder.
+  const fs::path v2 = s_folders->path() / "content2/AssetBundles";
+  fs::create_directories(data.path() / "AssetBundles");
+  for (const auto& entry : fs::directory_iterator(v2)) {
+    if (entry.path().filename() != "build_info.txt")
+      fs::copy_file(entry.path(), data.path() / "AssetBundles" / entry.path().filename());
+  }
+  engine::Preferences::SetString("Patch.BuildTimestamp", "T1");
+  const std::string record = fixtures::ReadFile(v2 / "build_info.txt");
+  engine::Preferences::SetString("Patch.ConfigSign", AssetBundleBuildInfo(record).ConfigSign);
+  Start();
+  ASSERT_EQ(patch->configSign(), AssetBundleBuildInfo(record).ConfigSign);
+  Load("game_ui");
+  Load("game_shop");
+  EXPECT_EQ(Text("game_ui", "shop.txt"), "shop v2");
+  EXPECT_EQ(Text("game_shop", "item.txt"), "item");
+  EXPECT_TRUE(patch->GetFileLocalURL("game_ui").starts_with(patch->persistentDataURL()));
+  EXPECT_TRUE(patch->GetFileLocalURL("game_shop").starts_with(patch->streamingAssetsURL()));
+}
+
+TEST_F(AssetManagerBundleTest, ManifestReloadAndVariantsBeforeIt) {
+  object = engine::GameObject::Create("Launch");
+  patch = object->AddComponent<PatchManager>();
+  assets = object->AddComponent<AssetManager>();
+  Await(patch->Initialize());
+  std::vector<std::string> variants{"HD"};
+  assets->SetActiveVariants(variants);
+  EXPECT_EQ(variants, (std::vector<std::string>{"HD"}));  // not lowered without a manifest
+  EXPECT_EQ(assets->RemapVariantName("art_variants_ui.sd"), "art_variants_ui.sd");
+  Load("game_ui");  // a Default load needs the manifest
+  EXPECT_EQ(Count("game_ui"), 0);
+  Await(assets->LoadManifest());
+  EXPECT_EQ(Count("bundlemanifest"), 1);
+  Await(assets->LoadManifest());
+  EXPECT_EQ(Count("bundlemanifest"), 1);
+  EXPECT_TRUE(assets->manifest().has_value());
+}
+
+TEST_F(AssetManagerBundleTest, GetExistsPathInKeepsTheListedBundlesPaths) {
+  Start();
+  EXPECT_EQ(patch->GetExistsPathIn({"Game/Map", "Game/Nowhere", "Game/Ui/", "Game/Shop/Extra"}),
+            (std::vector<std::string>{"Game/Map", "Game/Ui/"}));
+}
+
+}  // namespace
+}  // namespace ZuFramework
