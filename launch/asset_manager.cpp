@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/utility.h"
 #include "core/zu_argument_error.h"
 #include "core/zu_logger.h"
+#include "engine/engine.h"
 #include "launch/patch_manager.h"
 #include "script/lua_manager.h"
 #include "tasks/main_thread_check.h"
@@ -68,11 +70,291 @@ AssetManager::AssetManager() : _bundleSetting(AssetBundleSetting::Instance()) {
   if (!_bundleSetting) _bundleSetting = std::make_shared<AssetBundleSetting>();
 }
 
+AssetRequest::AssetRequest(std::string path, std::string bundleName, std::string assetName,
+                           engine::AssetType type)
+    : bundleName(std::move(bundleName)),
+      assetName(std::move(assetName)),
+      assetType(type),
+      path(std::move(path)) {}
+
+void AssetRequest::Reload() {
+  ++_referencedCount;
+  unloadTime = -1;
+}
+
+void AssetRequest::Unload() {
+  if (_referencedCount == 1) {
+    _referencedCount = 0;
+    unloadTime = engine::Time::realtimeSinceStartup();
+  } else if (_referencedCount > 1) {
+    --_referencedCount;
+  }
+}
+
+void AssetRequest::Destroy() {
+  asset = {};
+  unloadTime = -1;
+  _referencedCount = 0;
+}
+
+IZuLogger& AssetGroupRequest::s_logger() {
+  static const std::shared_ptr<ZuLogger> logger = ZuLogger::GetZuLogger("AssetGroupRequest");
+  return *logger;
+}
+
+AssetGroupRequest::AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback)
+    : _assetRequestList(std::move(requests)), _callback(std::move(callback)) {}
+
+engine::AssetHandle AssetGroupRequest::GetAsset(int index) const {
+  if (!_assetRequestList || index < 0 || static_cast<std::size_t>(index) >= _assetRequestList->size())
+    return {};
+  return (*_assetRequestList)[static_cast<std::size_t>(index)]->asset;
+}
+
+void AssetGroupRequest::Unload() {
+  DisposeCallback();
+  if (!_assetRequestList) return;
+  for (const auto& request : *_assetRequestList) request->Unload();
+  _assetRequestList.reset();
+}
+
+bool AssetGroupRequest::IsLoadComplete() const {
+  if (!_assetRequestList) return true;
+  return std::all_of(_assetRequestList->begin(), _assetRequestList->end(),
+                     [](const auto& request) { return request->IsFinished(); });
+}
+
+void AssetGroupRequest::OnLoadComplete() {
+  if (!_assetRequestList) return;
+  std::vector<engine::AssetHandle> assets;
+  assets.reserve(_assetRequestList->size());
+  for (const auto& request : *_assetRequestList) assets.push_back(request->asset);
+  Callback callback = std::move(_callback);
+  DisposeCallback();
+  if (callback) callback(assets);
+}
+
+void AssetGroupRequest::DisposeCallback() {
+  _callback = nullptr;
+}
+
 void AssetManager::Awake() {
   s_instance = this;
 }
 
+void AssetManager::Start() {
+  StartRoutine(CheckUnloadedAssetRequests());
+}
+
+void AssetManager::Restart() {
+  ZU_DCHECK_MAIN_THREAD();
+  StopAllRoutines();
+  UnloadCachedUnusedAssets();
+  _unloadAllLoadedObjects = false;
+  for (const auto& group : _assetGroupRequestList) group->Unload();
+  _assetGroupRequestList.clear();
+  _assetRequestQueue.clear();
+  // Completions scheduled for complete groups are dropped with their callbacks.
+  ++*delayedGeneration_;
+  for (const auto& group : delayedGroups_) group->DisposeCallback();
+  delayedGroups_.clear();
+  for (const auto& [path, request] : _assetRequestDict) request->Destroy();
+  _assetRequestDict.clear();
+  while (!_loadedAssetBundleDict.empty()) UnloadBundleInternal(_loadedAssetBundleDict.begin()->first, true);
+  _loadingAssetBundleNameList.clear();
+  _dependencyDict.clear();
+  _variants.clear();
+  _bundlesWithVariant.reset();
+  _variantDict.clear();
+  _manifest.reset();
+  _unloadAllLoadedObjects = true;
+  _lastUnloadUnusedAssetsTime = -_unloadUnusedAssetsInterval;
+  StartRoutine(CheckUnloadedAssetRequests());
+}
+
+std::shared_ptr<AssetGroupRequest> AssetManager::LoadAsset(const std::vector<std::string>& paths,
+                                                           engine::AssetType type,
+                                                           AssetGroupRequest::Callback callback) {
+  ZU_DCHECK_MAIN_THREAD();
+  std::vector<std::shared_ptr<AssetRequest>> entries;
+  for (const std::string& path : paths) {
+    if (path.empty()) {
+      s_logger().Error("Path canot be empty.");
+      continue;
+    }
+    if (auto found = _assetRequestDict.find(path); found != _assetRequestDict.end()) {
+      found->second->Reload();
+      entries.push_back(found->second);
+      continue;
+    }
+    std::string bundleName;
+    try {
+      bundleName = RemapVariantName(GetBundleNameByPath(path));
+    } catch (const ZuArgumentError& e) {
+      // A path no bundle name can come from: a failed entry.
+      s_logger().Error(ZuLogValues{"Load asset failed??:", path, e.what()});
+      auto failed = std::make_shared<AssetRequest>(path, "", GetAssetNameByPath(path), type);
+      failed->loadError = true;
+      failed->runStarted_ = true;
+      _assetRequestDict.emplace(path, failed);
+      entries.push_back(failed);
+      continue;
+    }
+    auto request = std::make_shared<AssetRequest>(path, bundleName, GetAssetNameByPath(path), type);
+    _assetRequestDict.emplace(path, request);
+    _assetRequestQueue.push_back(request);
+    if (static_cast<int>(_loadingAssetBundleNameList.size()) <= _maxSimultaneousLoadingCount)
+      StartLoad(request);
+    entries.push_back(request);
+  }
+  auto group = std::make_shared<AssetGroupRequest>(std::move(entries), std::move(callback));
+  if (group->IsLoadComplete()) {
+    delayedGroups_.push_back(group);
+    const std::shared_ptr<int> generation = delayedGeneration_;
+    const int scheduled = *generation;
+    Utility::DelayCall(
+        [this, group, generation, scheduled] {
+          if (*generation != scheduled) return;
+          std::erase(delayedGroups_, group);
+          group->OnLoadComplete();
+        },
+        0.02f);
+  } else {
+    _assetGroupRequestList.push_back(group);
+  }
+  return group;
+}
+
+void AssetManager::StartLoad(const std::shared_ptr<AssetRequest>& request) {
+  if (request->runStarted_) return;
+  request->runStarted_ = true;
+  StartRoutine(LoadAssetInCoroutine(request));
+}
+
+engine::Routine AssetManager::LoadAssetInCoroutine(std::shared_ptr<AssetRequest> request) {
+  BundleLoadType loadType = BundleLoadType::Default;
+  if (request->assetType == engine::AssetType::AssetBundleManifest) {
+    loadType = BundleLoadType::Manifest;
+  } else if (HasPrefix(request->bundleName, _bundleSetting->remoteBundlePrefix)) {
+    loadType = BundleLoadType::RemoteBundle;
+  }
+  AssetBundleInfo* info = GetLoadedAssetBundle(request->bundleName);
+  const bool takeLoaded = info != nullptr && (loadType != BundleLoadType::Default ||
+                                              _dependencyDict.contains(request->bundleName));
+  if (takeLoaded) {
+    ++info->referencedCount;
+    request->holdsBundle_ = true;
+  } else {
+    co_await LoadBundleInCoroutine(request->bundleName, loadType);
+    info = GetLoadedAssetBundle(request->bundleName);
+    request->holdsBundle_ = info != nullptr;
+    if (info == nullptr) {
+      request->loadError = true;
+      s_logger().Error("Load bundle failed:" + request->bundleName);
+    }
+  }
+  if (info != nullptr) {
+    std::shared_ptr<engine::AssetBundleRequest> load =
+        info->assetBundle->LoadAssetAsync(request->assetName, request->assetType);
+    co_await *load;
+    request->asset = load->asset();
+    if (!request->asset) {
+      request->loadError = true;
+      s_logger().Error("Load asset failed??:" + request->path);
+    }
+  }
+  CheckAssetGroupRequests();
+  if (!_assetRequestQueue.empty()) {
+    _assetRequestQueue.pop_front();
+    // A request whose run started at once is not started again.
+    while (!_assetRequestQueue.empty() && _assetRequestQueue.front()->runStarted_)
+      _assetRequestQueue.pop_front();
+    if (!_assetRequestQueue.empty()) StartLoad(_assetRequestQueue.front());
+  }
+}
+
+bool AssetManager::IsLoadingRequest(const AssetRequest& request) const {
+  return !_assetRequestQueue.empty() && _assetRequestQueue.front().get() == &request;
+}
+
+void AssetManager::CheckAssetGroupRequests() {
+  for (std::size_t i = _assetGroupRequestList.size(); i-- > 0;) {
+    if (i >= _assetGroupRequestList.size()) {
+      // A callback emptied the list meanwhile.
+      s_logger().Debug("_assetGroupRequestList is clear");
+      continue;
+    }
+    std::shared_ptr<AssetGroupRequest> group = _assetGroupRequestList[i];
+    if (!group->IsLoadComplete()) continue;
+    group->OnLoadComplete();
+    auto at = std::find(_assetGroupRequestList.begin(), _assetGroupRequestList.end(), group);
+    if (at == _assetGroupRequestList.end()) {
+      s_logger().Debug("_assetGroupRequestList is clear");
+      continue;
+    }
+    _assetGroupRequestList.erase(at);
+  }
+}
+
+engine::Routine AssetManager::CheckUnloadedAssetRequests() {
+  for (;;) {
+    co_await engine::WaitForSeconds{_unloadInterval};
+    CheckUnloadedAssetRequestsOnce();
+  }
+}
+
+void AssetManager::CheckUnloadedAssetRequestsOnce() {
+  const double now = engine::Time::realtimeSinceStartup();
+  double best = now;
+  std::string candidate;
+  int unused = 0;
+  for (const auto& [path, request] : _assetRequestDict) {
+    if (request->referencedCount() > 0) continue;
+    ++unused;
+    if (request->unloadTime < best && !IsLoadingRequest(*request)) {
+      best = request->unloadTime;
+      candidate = path;
+    }
+  }
+  if (candidate.empty()) return;
+  if (unused > _maxCacheCount || now - best > _maxCacheTime) {
+    Evict(candidate);
+    TryUnloadUnusedAssets();
+  }
+}
+
+void AssetManager::Evict(const std::string& path) {
+  auto found = _assetRequestDict.find(path);
+  if (found == _assetRequestDict.end()) return;
+  std::shared_ptr<AssetRequest> request = found->second;
+  // Only a reference the request's run took is given back.
+  if (request->holdsBundle_) UnloadBundle(request->bundleName);
+  request->Destroy();
+  _assetRequestDict.erase(found);
+}
+
+void AssetManager::UnloadCachedUnusedAssets() {
+  std::vector<std::string> unused;
+  for (const auto& [path, request] : _assetRequestDict) {
+    if (request->IsUnloaded()) unused.push_back(path);
+  }
+  for (const std::string& path : unused) Evict(path);
+}
+
+void AssetManager::TryUnloadUnusedAssets() {
+  const double now = engine::Time::realtimeSinceStartup();
+  if (now - _lastUnloadUnusedAssetsTime <= _unloadUnusedAssetsInterval) return;
+  engine::UnloadUnusedAssets();
+  _lastUnloadUnusedAssetsTime = now;
+}
+
+void AssetManager::ForceUnloadUnusedAssets() {
+  _lastUnloadUnusedAssetsTime = -_unloadUnusedAssetsInterval;
+  TryUnloadUnusedAssets();
+}
+
 void AssetManager::OnDestroy() {
+  ++*delayedGeneration_;
   editorAssetLoader().OnDestroy();
   if (s_instance == this) s_instance = nullptr;
 }
@@ -214,6 +496,9 @@ engine::Routine AssetManager::LoadBundleInCoroutine(std::string bundleName, Bund
   while (IsLoading(bundleName)) co_await engine::NextFrame{};
   if (auto loaded = _loadedAssetBundleDict.find(bundleName); loaded != _loadedAssetBundleDict.end()) {
     ++loaded->second.referencedCount;
+    // The loaded bundle holds its dependencies already, once: what this
+    // load took on them goes back, or its release would never return it.
+    for (const std::string& dependency : held) UnloadBundleInternal(dependency, false);
     co_return;
   }
   engine::WebRequest request = GetWebRequest(bundleName, loadType);

@@ -11,6 +11,8 @@
 // Main thread only; every load is a routine on this component.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +38,59 @@ class AssetBundleInfo {
   int referencedCount;
 };
 
+// One asset path's load, shared by every group entry that asks for it.
+class AssetRequest {
+ public:
+  AssetRequest(std::string path, std::string bundleName, std::string assetName, engine::AssetType type);
+
+  // One more group entry holds it (it leaves the cache).
+  void Reload();
+  bool IsUnloaded() const { return _referencedCount <= 0; }
+  // One holder less; the last one notes the time.
+  void Unload();
+  void Destroy();
+  int referencedCount() const { return _referencedCount; }
+  // Loaded, or failed.
+  bool IsFinished() const { return static_cast<bool>(asset) || loadError; }
+
+  std::string bundleName;
+  std::string assetName;
+  bool loadError = false;
+  engine::AssetType assetType;
+  engine::AssetHandle asset;
+  double unloadTime = -1;
+  std::string path;
+
+ private:
+  friend class AssetManager;
+  int _referencedCount = 1;
+  bool runStarted_ = false;   // a request has one load run
+  bool holdsBundle_ = false;  // its run took a reference on its bundle
+};
+
+// The requests of one LoadAsset call; its callback fires once all arrived or failed.
+class AssetGroupRequest {
+ public:
+  using Callback = std::function<void(const std::vector<engine::AssetHandle>&)>;
+
+  AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback);
+
+  // The asset of the entry; missing for a bad index, a failed entry or an unloaded group.
+  engine::AssetHandle GetAsset(int index) const;
+  // Cancels the callback and returns the group's references.
+  void Unload();
+  bool IsLoadComplete() const;
+  void OnLoadComplete();
+  void DisposeCallback();
+  std::size_t size() const { return _assetRequestList ? _assetRequestList->size() : 0; }
+
+  static IZuLogger& s_logger();
+
+ private:
+  std::optional<std::vector<std::shared_ptr<AssetRequest>>> _assetRequestList;
+  Callback _callback;
+};
+
 class AssetManager : public ZuComponent {
  public:
   enum class BundleLoadType { Default = 0, Dependency = 1, Manifest = 2, LuaBundle = 3, RemoteBundle = 4 };
@@ -48,7 +103,23 @@ class AssetManager : public ZuComponent {
   AssetManager();
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+  // Stops every load, drops every request, group and bundle (objects
+  // already loaded stay valid) and forgets the manifest and the variants.
+  void Restart() override;
+
+  // Requests the assets of the paths; the callback gets one entry per
+  // non-empty path (a failed one missing), never inside this call.
+  std::shared_ptr<AssetGroupRequest> LoadAsset(const std::vector<std::string>& paths, engine::AssetType type,
+                                               AssetGroupRequest::Callback callback);
+  void UnloadCachedUnusedAssets();
+  void TryUnloadUnusedAssets();
+  void ForceUnloadUnusedAssets();
+  void SetMaxCacheCount(int count) { _maxCacheCount = count; }
+  void SetMaxCacheTime(float seconds) { _maxCacheTime = seconds; }
+  void SetMaxSimultaneousLoadingCount(int count) { _maxSimultaneousLoadingCount = count; }
+  void SetUnloadUnusedAssetsInterval(float seconds) { _unloadUnusedAssetsInterval = seconds; }
 
   // Bundle names of asset paths (lower case; a path without "/" as it is).
   // A variants-folder path of fewer than three segments is a ZuArgumentError.
@@ -91,14 +162,32 @@ class AssetManager : public ZuComponent {
   const std::vector<std::string>& variants() const { return _variants; }
   const std::map<std::string, std::string>& variantDict() const { return _variantDict; }
 
+  const std::map<std::string, std::shared_ptr<AssetRequest>>& assetRequestDict() const {
+    return _assetRequestDict;
+  }
+  std::size_t assetGroupRequestCount() const { return _assetGroupRequestList.size(); }
+  std::size_t assetRequestQueueSize() const { return _assetRequestQueue.size(); }
+
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
+  engine::Routine LoadAssetInCoroutine(std::shared_ptr<AssetRequest> request);
+  bool IsLoadingRequest(const AssetRequest& request) const;
+  void CheckAssetGroupRequests();
+  engine::Routine CheckUnloadedAssetRequests();
+  void CheckUnloadedAssetRequestsOnce();
+  void Evict(const std::string& path);
+  // Starts the request's run unless it has one.
+  void StartLoad(const std::shared_ptr<AssetRequest>& request);
+
   engine::Routine LoadManifestRoutine();
   engine::Routine LoadLuaBundleRoutine();
   bool IsLoading(const std::string& bundleName) const;
 
   std::optional<engine::AssetBundleManifest> _manifest;
+  std::map<std::string, std::shared_ptr<AssetRequest>> _assetRequestDict;
+  std::vector<std::shared_ptr<AssetGroupRequest>> _assetGroupRequestList;
+  std::deque<std::shared_ptr<AssetRequest>> _assetRequestQueue;
   std::string manifestBundleName_;
   std::map<std::string, std::vector<std::string>> _dependencyDict;
   std::map<std::string, AssetBundleInfo> _loadedAssetBundleDict;
@@ -107,7 +196,16 @@ class AssetManager : public ZuComponent {
   std::vector<std::string> _variants;
   std::optional<std::vector<std::string>> _bundlesWithVariant;
   std::map<std::string, std::string> _variantDict;
+  double _unloadInterval = 1;
+  int _maxCacheCount = 100;
+  float _maxCacheTime = 10;
   bool _unloadAllLoadedObjects = true;
+  double _lastUnloadUnusedAssetsTime = 0;
+  float _unloadUnusedAssetsInterval = 120;
+  int _maxSimultaneousLoadingCount = 6;
+  // Completions scheduled for already complete groups; a restart drops them.
+  std::shared_ptr<int> delayedGeneration_ = std::make_shared<int>(0);
+  std::vector<std::shared_ptr<AssetGroupRequest>> delayedGroups_;
   std::shared_ptr<AssetBundleSetting> _bundleSetting;
 
   static inline AssetManager* s_instance = nullptr;

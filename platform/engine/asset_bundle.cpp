@@ -11,6 +11,13 @@
 #include "tasks/main_thread_check.h"
 
 namespace engine {
+
+namespace {
+// Main thread only, as the bundles are.
+std::int64_t s_loadedBundles = 0;
+std::int64_t s_unloadUnusedAssetsCalls = 0;
+}  // namespace
+
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'U', 'A', 'B'};
@@ -182,6 +189,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     bundle->order_.push_back(assetName);
   }
   bundle->_data = std::move(bytes);
+  bundle->counted_ = true;
+  ++s_loadedBundles;
   return bundle;
 }
 
@@ -237,8 +246,27 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string asse
   return request;
 }
 
+AssetBundle::~AssetBundle() {
+  if (counted_) --s_loadedBundles;
+}
+
+std::int64_t AssetBundle::LoadedCount() {
+  return s_loadedBundles;
+}
+
+void UnloadUnusedAssets() {
+  ZU_DCHECK_MAIN_THREAD();
+  ++s_unloadUnusedAssetsCalls;
+}
+
+std::int64_t UnloadUnusedAssetsCount() {
+  return s_unloadUnusedAssetsCalls;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   ZU_DCHECK_MAIN_THREAD();
+  if (counted_) --s_loadedBundles;
+  counted_ = false;
   unloaded_ = true;
   _data.clear();
   _data.shrink_to_fit();

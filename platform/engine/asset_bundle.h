@@ -118,6 +118,13 @@ class AssetBundleRequest {
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
  public:
+  AssetBundle() = default;
+  AssetBundle(const AssetBundle&) = delete;
+  AssetBundle& operator=(const AssetBundle&) = delete;
+  ~AssetBundle();
+
+  // Bundles loaded and neither unloaded nor destroyed yet, in this process.
+  static std::int64_t LoadedCount();
   // A bundle file's bytes; null with *error set when they are not one.
   static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name,
                                                      std::string* error = nullptr);
@@ -153,7 +160,15 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   std::vector<std::string> order_;
   std::vector<std::weak_ptr<BundleAsset>> loaded_;
   bool unloaded_ = false;
+  bool counted_ = false;  // counts in LoadedCount
 };
+
+// The engine-wide release of assets that nothing references. Loaded assets
+// keep their own bytes and go when their last handle does, so there is
+// nothing left to free; the calls are counted, as the release is costly on
+// devices and callers ration it. Main thread only.
+void UnloadUnusedAssets();
+std::int64_t UnloadUnusedAssetsCount();
 
 // Writes a bundle file. Asset names must be unique within a bundle.
 class AssetBundleWriter {

@@ -38,6 +38,23 @@ TEST(AssetBundleTest, LoadsFromMemoryByNameAndType) {
   EXPECT_EQ(bundle->LoadAsset("readme.txt", AssetType::TextAsset)->text(), "hello");
 }
 
+TEST(AssetBundleTest, LoadedCountFollowsLoadsUnloadsAndDestruction) {
+  const std::int64_t before = AssetBundle::LoadedCount();
+  auto first = AssetBundle::LoadFromMemory(SampleBundle(), "a");
+  auto second = AssetBundle::LoadFromMemory(SampleBundle(), "b");
+  EXPECT_EQ(AssetBundle::LoadFromMemory("not a bundle", "c"), nullptr);
+  EXPECT_EQ(AssetBundle::LoadedCount(), before + 2);
+  first->Unload(false);
+  first->Unload(true);  // once only
+  EXPECT_EQ(AssetBundle::LoadedCount(), before + 1);
+  second.reset();
+  first.reset();
+  EXPECT_EQ(AssetBundle::LoadedCount(), before);
+  const std::int64_t calls = UnloadUnusedAssetsCount();
+  UnloadUnusedAssets();
+  EXPECT_EQ(UnloadUnusedAssetsCount(), calls + 1);
+}
+
 TEST(AssetBundleTest, RefusesBrokenFilesAndDuplicateNames) {
   std::string good = SampleBundle();
   std::string error;

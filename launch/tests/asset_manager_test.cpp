@@ -1,6 +1,7 @@
-// The asset manager's bundle layer over content built by zu-content: bundle
-// names of asset paths, variants, bundle loads with their dependencies and
-// the references held on them, the built-in or downloaded copy of each.
+// The asset manager over content built by zu-content: bundle names of asset
+// paths, variants, bundle loads with their dependencies and the references
+// held on them, the built-in or downloaded copy of each; asset requests,
+// groups, the cache and its eviction on the virtual clock, the restart.
 #include "launch/asset_manager.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,11 @@ class AssetManagerBundleTest : public testing::SettingsTextFixture {
     container.Resolve<ZuContext>();
     fs::copy(s_folders->path() / "content1", content.path(), fs::copy_options::recursive);
     engine::DownloadCache::Shared().SetFolders({cache.path()});
-    engine = std::make_unique<engine::Engine>(
-        engine::EngineOptions().WithPersistentDataPath(data.path()).WithContentPath(content.path()));
+    engine = std::make_unique<engine::Engine>(engine::EngineOptions()
+                                                  .WithPersistentDataPath(data.path())
+                                                  .WithContentPath(content.path())
+                                                  .WithVirtualClock(true)
+                                                  .WithFps(60));
   }
 
   void TearDown() override {
@@ -190,16 +194,14 @@ TEST_F(AssetManagerBundleTest, DependenciesAreLoadedFirstAndCountedOncePerHolder
   // Two holders: the first unload keeps the bundle and its dependencies.
   Load("game_ui");
   EXPECT_EQ(Count("game_ui"), 2);
-  EXPECT_EQ(Count("common"), 3);
+  EXPECT_EQ(Count("common"), 2);  // once per holder: the one game_ui
   assets->UnloadBundle("game_ui");
   EXPECT_EQ(Count("game_ui"), 1);
-  EXPECT_EQ(Count("common"), 3);
+  EXPECT_EQ(Count("common"), 2);
   assets->UnloadBundle("game_ui");
   EXPECT_EQ(Count("game_ui"), 0);
-  // Each Default load took one reference on every dependency; the bundle's
-  // release gives back one.
-  EXPECT_EQ(Count("common"), 2);
-  EXPECT_EQ(Count("art_variants_ui.hd"), 1);
+  EXPECT_EQ(Count("common"), 1);
+  EXPECT_EQ(Count("art_variants_ui.hd"), 0);
   EXPECT_FALSE(assets->dependencyDict().contains("game_ui"));
 }
 
@@ -212,7 +214,7 @@ TEST_F(AssetManagerBundleTest, TwoLoadsInOneFrameMakeOneFetch) {
   Await(second);
   engine->TickUntil([&] { return assets->loadingAssetBundleNameList().empty(); }, 5.0);
   EXPECT_EQ(Count("game_map"), 2);
-  EXPECT_EQ(Count("shared"), 2);
+  EXPECT_EQ(Count("shared"), 1);
 }
 
 TEST_F(AssetManagerBundleTest, LookupNeedsEveryDependencyLoaded) {
@@ -287,6 +289,149 @@ TEST_F(AssetManagerBundleTest, GetExistsPathInKeepsTheListedBundlesPaths) {
   Start();
   EXPECT_EQ(patch->GetExistsPathIn({"Game/Map", "Game/Nowhere", "Game/Ui/", "Game/Shop/Extra"}),
             (std::vector<std::string>{"Game/Map", "Game/Ui/"}));
+}
+
+// What a group's callback received, and how often.
+struct Received {
+  int calls = 0;
+  std::vector<std::string> texts;  // "<missing>" for a failed entry
+  AssetGroupRequest::Callback Callback() {
+    return [this](const std::vector<engine::AssetHandle>& assets) {
+      ++calls;
+      texts.clear();
+      for (const auto& asset : assets) texts.push_back(asset ? asset->text() : "<missing>");
+    };
+  }
+};
+
+class AssetManagerRequestTest : public AssetManagerBundleTest {
+ protected:
+  std::shared_ptr<AssetGroupRequest> Request(const std::vector<std::string>& paths, Received& received) {
+    return assets->LoadAsset(paths, engine::AssetType::TextAsset, received.Callback());
+  }
+  void Frames(int count) { engine->RunFrames(count, 1.0 / 60); }
+  bool Logged(const std::string& part) const {
+    for (const std::string& line : capture->texts())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(AssetManagerRequestTest, GroupsSkipEmptyPathsAndCompleteOutsideTheCall) {
+  Start();
+  Received first;
+  auto group = Request({"Game/Ui/shop.txt", "", "Game/Map/nothing.txt"}, first);
+  EXPECT_EQ(group->size(), 2u);
+  EXPECT_TRUE(Logged("Path canot be empty."));
+  ASSERT_TRUE(engine->TickUntil([&] { return first.calls > 0; }, 5.0));
+  EXPECT_EQ(first.texts, (std::vector<std::string>{"shop v1", "<missing>"}));
+  EXPECT_TRUE(Logged("Load asset failed??:Game/Map/nothing.txt"));
+  EXPECT_EQ(group->GetAsset(0)->text(), "shop v1");
+  EXPECT_FALSE(group->GetAsset(1));
+  EXPECT_FALSE(group->GetAsset(2));
+
+  // Already finished (the failed one stays failed): complete 0.02 s later, not in the call.
+  for (const std::vector<std::string>& paths :
+       {std::vector<std::string>{"Game/Ui/shop.txt", "Game/Map/nothing.txt"}, std::vector<std::string>{}}) {
+    Received again;
+    Request(paths, again);
+    EXPECT_EQ(again.calls, 0);
+    Frames(3);
+    EXPECT_EQ(again.calls, 1);
+    EXPECT_EQ(again.texts.size(), paths.size());
+  }
+  EXPECT_EQ(assets->assetRequestDict().at("Game/Ui/shop.txt")->referencedCount(), 2);
+
+  // Unloaded before it completes: no callback, no asset, references returned.
+  Received cancelled;
+  auto pending = Request({"Game/Shop/item.txt", "Game/Shop/item.txt"}, cancelled);
+  EXPECT_EQ(assets->assetRequestDict().at("Game/Shop/item.txt")->referencedCount(), 2);
+  pending->Unload();
+  EXPECT_EQ(assets->assetRequestDict().at("Game/Shop/item.txt")->referencedCount(), 0);
+  Frames(10);
+  EXPECT_EQ(cancelled.calls, 0);
+  EXPECT_FALSE(pending->GetAsset(0));
+}
+
+TEST_F(AssetManagerRequestTest, EvictionByCountAndByAgeOneASecond) {
+  Start();
+  const std::int64_t baseline = engine::AssetBundle::LoadedCount();
+  // Five unused requests: kept until the oldest is unused for more than 10 s.
+  std::vector<std::shared_ptr<AssetGroupRequest>> groups;
+  Received ignored;
+  for (int i = 0; i < 5; ++i)
+    groups.push_back(Request({"Game/Ui/missing" + std::to_string(i) + ".txt"}, ignored));
+  ASSERT_TRUE(engine->TickUntil([&] { return ignored.calls == 5; }, 5.0));
+  EXPECT_EQ(engine::AssetBundle::LoadedCount(), baseline + 3);  // game_ui, common, art_variants_ui.hd
+  for (auto& group : groups) {
+    group->Unload();
+    Frames(1);
+  }
+  engine->RunFor(9.0);
+  EXPECT_EQ(assets->assetRequestDict().size(), 5u);
+  engine->RunFor(2.0);  // one check since the oldest passed 10 s unused
+  EXPECT_EQ(assets->assetRequestDict().size(), 4u);
+  EXPECT_FALSE(assets->assetRequestDict().contains("Game/Ui/missing0.txt"));  // the longest unused
+  engine->RunFor(10.0);
+  EXPECT_TRUE(assets->assetRequestDict().empty());
+  // Every bundle reference came back with the last request.
+  EXPECT_EQ(engine::AssetBundle::LoadedCount(), baseline);
+}
+
+TEST_F(AssetManagerRequestTest, OverfullCacheLosesOneRequestASecond) {
+  Start();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 150; ++i) paths.push_back("Game/Ui/missing" + std::to_string(i) + ".txt");
+  Received done;
+  auto group = Request(paths, done);
+  ASSERT_TRUE(engine->TickUntil([&] { return done.calls == 1; }, 10.0));
+  group->Unload();
+  std::size_t last = assets->assetRequestDict().size();
+  for (int second = 0; second < 5; ++second) {
+    engine->RunFor(1.0);
+    const std::size_t now = assets->assetRequestDict().size();
+    EXPECT_LE(last - now, 1u);
+    last = now;
+  }
+  EXPECT_GE(150u - last, 4u);
+  EXPECT_LE(150u - last, 5u);
+}
+
+TEST_F(AssetManagerRequestTest, EngineCleanUpAtMostOnceAnIntervalUnlessForced) {
+  Start();
+  const std::int64_t calls = engine::UnloadUnusedAssetsCount();
+  assets->TryUnloadUnusedAssets();  // within the first 120 s
+  EXPECT_EQ(engine::UnloadUnusedAssetsCount(), calls);
+  engine->RunFor(121.0);
+  assets->TryUnloadUnusedAssets();
+  EXPECT_EQ(engine::UnloadUnusedAssetsCount(), calls + 1);
+  engine->RunFor(60.0);
+  assets->TryUnloadUnusedAssets();
+  EXPECT_EQ(engine::UnloadUnusedAssetsCount(), calls + 1);
+  assets->ForceUnloadUnusedAssets();
+  EXPECT_EQ(engine::UnloadUnusedAssetsCount(), calls + 2);
+}
+
+TEST_F(AssetManagerRequestTest, RestartMidLoadCallsNothingAndKeepsHeldAssets) {
+  Start();
+  Received held;
+  auto group = Request({"Game/Map/map.txt"}, held);
+  ASSERT_TRUE(engine->TickUntil([&] { return held.calls == 1; }, 5.0));
+  engine::AssetHandle kept = group->GetAsset(0);
+  Received late, delayed;
+  Request({"Game/Shop/item.txt"}, late);   // mid-load
+  Request({"Game/Map/map.txt"}, delayed);  // complete: scheduled 0.02 s ahead
+  assets->Restart();
+  Frames(30);
+  EXPECT_EQ(late.calls, 0);
+  EXPECT_EQ(delayed.calls, 0);
+  EXPECT_FALSE(assets->manifest().has_value());
+  EXPECT_TRUE(assets->variants().empty());
+  EXPECT_TRUE(assets->loadedAssetBundleDict().empty());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text(), "map");
+  Await(assets->LoadManifest());
+  EXPECT_TRUE(assets->manifest().has_value());
 }
 
 }  // namespace
