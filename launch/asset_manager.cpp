@@ -8,6 +8,7 @@
 #include "core/zu_logger.h"
 #include "engine/engine.h"
 #include "launch/patch_manager.h"
+#include "script/lua_function_helper.h"
 #include "script/lua_manager.h"
 #include "tasks/main_thread_check.h"
 
@@ -102,8 +103,11 @@ IZuLogger& AssetGroupRequest::s_logger() {
   return *logger;
 }
 
-AssetGroupRequest::AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback)
-    : _assetRequestList(std::move(requests)), _callback(std::move(callback)) {}
+AssetGroupRequest::AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback,
+                                     lua::LuaFunctionPtr luaCallback)
+    : _assetRequestList(std::move(requests)),
+      _callback(std::move(callback)),
+      _luaCallback(std::move(luaCallback)) {}
 
 engine::AssetHandle AssetGroupRequest::GetAsset(int index) const {
   if (!_assetRequestList || index < 0 || static_cast<std::size_t>(index) >= _assetRequestList->size())
@@ -129,13 +133,28 @@ void AssetGroupRequest::OnLoadComplete() {
   std::vector<engine::AssetHandle> assets;
   assets.reserve(_assetRequestList->size());
   for (const auto& request : *_assetRequestList) assets.push_back(request->asset);
+  // Taken first: a callback that unloads the group must not release them
+  // while they run.
   Callback callback = std::move(_callback);
-  DisposeCallback();
+  lua::LuaFunctionPtr luaCallback = std::move(_luaCallback);
+  _callback = nullptr;
+  _luaCallback = nullptr;
   if (callback) callback(assets);
+  if (luaCallback) {
+    // The script's array keeps every position; a failed entry is nil there.
+    std::vector<std::shared_ptr<engine::BundleAsset>> shared;
+    shared.reserve(assets.size());
+    for (const engine::AssetHandle& asset : assets) shared.push_back(asset.Shared());
+    LuaFunctionHelper::Call(luaCallback, shared);
+    LuaFunctionHelper::Dispose(luaCallback);
+  }
 }
 
 void AssetGroupRequest::DisposeCallback() {
   _callback = nullptr;
+  lua::LuaFunctionPtr luaCallback = std::move(_luaCallback);
+  _luaCallback = nullptr;
+  LuaFunctionHelper::Dispose(luaCallback);
 }
 
 void AssetManager::Awake() {
@@ -174,7 +193,8 @@ void AssetManager::Restart() {
 
 std::shared_ptr<AssetGroupRequest> AssetManager::LoadAsset(const std::vector<std::string>& paths,
                                                            engine::AssetType type,
-                                                           AssetGroupRequest::Callback callback) {
+                                                           AssetGroupRequest::Callback callback,
+                                                           lua::LuaFunctionPtr luaCallback) {
   ZU_DCHECK_MAIN_THREAD();
   std::vector<std::shared_ptr<AssetRequest>> entries;
   for (const std::string& path : paths) {
@@ -207,7 +227,8 @@ std::shared_ptr<AssetGroupRequest> AssetManager::LoadAsset(const std::vector<std
       StartLoad(request);
     entries.push_back(request);
   }
-  auto group = std::make_shared<AssetGroupRequest>(std::move(entries), std::move(callback));
+  auto group =
+      std::make_shared<AssetGroupRequest>(std::move(entries), std::move(callback), std::move(luaCallback));
   if (group->IsLoadComplete()) {
     delayedGroups_.push_back(group);
     const std::shared_ptr<int> generation = delayedGeneration_;
@@ -355,7 +376,7 @@ void AssetManager::ForceUnloadUnusedAssets() {
 
 void AssetManager::OnDestroy() {
   ++*delayedGeneration_;
-  editorAssetLoader().OnDestroy();
+  editorAssetLoader()->OnDestroy();
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -386,9 +407,9 @@ std::string AssetManager::GetAssetNameByPath(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-IEditorAssetLoader& AssetManager::editorAssetLoader() {
+const std::shared_ptr<IEditorAssetLoader>& AssetManager::editorAssetLoader() {
   if (!_editorAssetLoader) _editorAssetLoader = std::make_shared<DefaultEditorAssetLoader>();
-  return *_editorAssetLoader;
+  return _editorAssetLoader;
 }
 
 engine::RoutineHandle AssetManager::LoadManifest() {
@@ -440,7 +461,7 @@ void AssetManager::SetActiveVariants(std::vector<std::string>& variants) {
     if (std::find(_variants.begin(), _variants.end(), variant) != _variants.end())
       _variantDict[name.substr(0, dot)] = name;
   }
-  editorAssetLoader().SetActiveVariants(_variants);
+  editorAssetLoader()->SetActiveVariants(_variants);
 }
 
 std::string AssetManager::RemapVariantName(const std::string& bundleName) const {

@@ -24,6 +24,7 @@
 #include "engine/routine.h"
 #include "engine/web_request.h"
 #include "launch/editor_asset_loader.h"
+#include "lua/lua_ref.h"
 #include "script/asset_bundle_setting.h"
 
 namespace ZuFramework {
@@ -68,12 +69,15 @@ class AssetRequest {
   bool holdsBundle_ = false;  // its run took a reference on its bundle
 };
 
-// The requests of one LoadAsset call; its callback fires once all arrived or failed.
+// The requests of one LoadAsset call; its callbacks fire once all arrived or
+// failed: the host's, then the script's (one element per entry, nil for a
+// failed one).
 class AssetGroupRequest {
  public:
   using Callback = std::function<void(const std::vector<engine::AssetHandle>&)>;
 
-  AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback);
+  AssetGroupRequest(std::vector<std::shared_ptr<AssetRequest>> requests, Callback callback,
+                    lua::LuaFunctionPtr luaCallback);
 
   // The asset of the entry; missing for a bad index, a failed entry or an unloaded group.
   engine::AssetHandle GetAsset(int index) const;
@@ -89,6 +93,7 @@ class AssetGroupRequest {
  private:
   std::optional<std::vector<std::shared_ptr<AssetRequest>>> _assetRequestList;
   Callback _callback;
+  lua::LuaFunctionPtr _luaCallback;
 };
 
 class AssetManager : public ZuComponent {
@@ -109,10 +114,38 @@ class AssetManager : public ZuComponent {
   // already loaded stay valid) and forgets the manifest and the variants.
   void Restart() override;
 
-  // Requests the assets of the paths; the callback gets one entry per
+  // Requests the assets of the paths; the callbacks get one entry per
   // non-empty path (a failed one missing), never inside this call.
   std::shared_ptr<AssetGroupRequest> LoadAsset(const std::vector<std::string>& paths, engine::AssetType type,
-                                               AssetGroupRequest::Callback callback);
+                                               AssetGroupRequest::Callback callback,
+                                               lua::LuaFunctionPtr luaCallback);
+  std::shared_ptr<AssetGroupRequest> LoadAsset(const std::vector<std::string>& paths, engine::AssetType type,
+                                               lua::LuaFunctionPtr luaCallback) {
+    return LoadAsset(paths, type, nullptr, std::move(luaCallback));
+  }
+  std::shared_ptr<AssetGroupRequest> LoadAsset(const std::string& path, engine::AssetType type,
+                                               lua::LuaFunctionPtr luaCallback) {
+    return LoadAsset(std::vector<std::string>{path}, type, nullptr, std::move(luaCallback));
+  }
+  // Host forms: the type is the template argument.
+  template <engine::AssetType T>
+  std::shared_ptr<AssetGroupRequest> LoadAsset(const std::vector<std::string>& paths,
+                                               AssetGroupRequest::Callback callback) {
+    return LoadAsset(paths, T, std::move(callback), nullptr);
+  }
+  template <engine::AssetType T>
+  std::shared_ptr<AssetGroupRequest> LoadAsset(const std::string& path,
+                                               AssetGroupRequest::Callback callback) {
+    return LoadAsset(std::vector<std::string>{path}, T, std::move(callback), nullptr);
+  }
+  // Object templates.
+  std::shared_ptr<AssetGroupRequest> LoadPrefab(const std::vector<std::string>& paths,
+                                                lua::LuaFunctionPtr luaCallback) {
+    return LoadAsset(paths, engine::AssetType::GameObject, nullptr, std::move(luaCallback));
+  }
+  std::shared_ptr<AssetGroupRequest> LoadPrefab(const std::string& path, lua::LuaFunctionPtr luaCallback) {
+    return LoadPrefab(std::vector<std::string>{path}, std::move(luaCallback));
+  }
   void UnloadCachedUnusedAssets();
   void TryUnloadUnusedAssets();
   void ForceUnloadUnusedAssets();
@@ -136,7 +169,8 @@ class AssetManager : public ZuComponent {
   // Loads every Lua bundle of the patch manifest and hands it to the Lua host.
   engine::RoutineHandle LoadLuaBundle();
 
-  IEditorAssetLoader& editorAssetLoader();
+  // Made (a DefaultEditorAssetLoader) on first use.
+  const std::shared_ptr<IEditorAssetLoader>& editorAssetLoader();
   void SetEditorAssetLoader(std::shared_ptr<IEditorAssetLoader> loader) {
     _editorAssetLoader = std::move(loader);
   }

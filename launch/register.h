@@ -3,8 +3,9 @@
 // in the framework module for the start-up scan, and for the scripts
 // ZuFramework.AssetPackageHelper with the asset package's operation classes
 // (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
-// .DownloadOperation, .FileEntry), ZuFramework.ConfigFileLoader and
-// ZuFramework.PatchManager.
+// .DownloadOperation, .FileEntry), ZuFramework.ConfigFileLoader,
+// ZuFramework.PatchManager, ZuFramework.AssetManager with
+// ZuFramework.AssetGroupRequest and ZuFramework.IEditorAssetLoader.
 //
 //   ZuFramework::Launch::RegisterTypes(registry);   // game/game_module.cpp, last of the framework
 //   ZuFramework::Launch::RegisterLuaApi(state);     // game/lua_binder.cpp

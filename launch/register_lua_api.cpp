@@ -2,10 +2,12 @@
 #include "launch/register.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/asset_bundle.h"
 #include "launch/asset_manager.h"
 #include "launch/asset_package_helper.h"
 #include "launch/config_file_loader.h"
@@ -184,8 +186,34 @@ int LuaSetActiveVariants(lua_State* L) {
   return 0;
 }
 
+// The asset type a script names ("TextAsset", "GameObject", ...); an unknown
+// name is an error to the script.
+engine::AssetType AssetTypeArg(const std::string& name) {
+  const std::optional<engine::AssetType> type = engine::AssetTypeFromName(name);
+  if (!type) throw std::invalid_argument("unknown asset type: " + name);
+  return *type;
+}
+
+// ZuFramework.AssetGroupRequest and ZuFramework.IEditorAssetLoader.
+void RegisterAssetRequests(lua::LuaState& state) {
+  lua::ClassBuilder<AssetGroupRequest>(state, "ZuFramework.AssetGroupRequest")
+      .Method("GetAsset", [](AssetGroupRequest& group, int index) { return group.GetAsset(index).Shared(); })
+      .Method("Unload", [](AssetGroupRequest& group) { group.Unload(); });
+  lua::ClassBuilder<IEditorAssetLoader>(state, "ZuFramework.IEditorAssetLoader")
+      .Method("LoadAsset",
+              [](IEditorAssetLoader& loader, std::string path, std::string typeName) {
+                return loader.LoadAsset(path, AssetTypeArg(typeName)).Shared();
+              })
+      .Method("SetActiveVariants", [](IEditorAssetLoader& loader,
+                                      std::vector<std::string> names) { loader.SetActiveVariants(names); })
+      .Method("OnDestroy", [](IEditorAssetLoader& loader) { loader.OnDestroy(); });
+}
+
 // ZuFramework.AssetManager.
 void RegisterAssetManager(lua::LuaState& state) {
+  using Fn = lua::LuaFunctionPtr;
+  using Paths = std::vector<std::string>;
+  RegisterAssetRequests(state);
   lua::ClassBuilder<AssetManager>(state, "ZuFramework.AssetManager")
       .StaticProperty("Instance", [] { return AssetManager::Instance(); })
       .StaticMethod("GetBundleNameByPath",
@@ -196,7 +224,33 @@ void RegisterAssetManager(lua::LuaState& state) {
                     [](std::string path) { return AssetManager::GetAssetNameByPath(path); })
       .Method("LoadManifest", [](AssetManager& assets) { return WaitForRoutine(assets.LoadManifest()); })
       .Method("LoadLuaBundle", [](AssetManager& assets) { return WaitForRoutine(assets.LoadLuaBundle()); })
-      .RawMethod("SetActiveVariants", &LuaSetActiveVariants);
+      .RawMethod("SetActiveVariants", &LuaSetActiveVariants)
+      .Property(
+          "editorAssetLoader", [](AssetManager& assets) { return assets.editorAssetLoader(); },
+          [](AssetManager& assets, std::shared_ptr<IEditorAssetLoader> loader) {
+            assets.SetEditorAssetLoader(std::move(loader));
+          })
+      .Method("LoadAsset",
+              [](AssetManager& assets, Paths paths, std::string typeName, Fn onLoaded) {
+                return assets.LoadAsset(paths, AssetTypeArg(typeName), std::move(onLoaded));
+              })
+      .Method("LoadAsset",
+              [](AssetManager& assets, std::string path, std::string typeName, Fn onLoaded) {
+                return assets.LoadAsset(path, AssetTypeArg(typeName), std::move(onLoaded));
+              })
+      .Method("LoadPrefab", [](AssetManager& assets, Paths paths,
+                               Fn onLoaded) { return assets.LoadPrefab(paths, std::move(onLoaded)); })
+      .Method("LoadPrefab", [](AssetManager& assets, std::string path,
+                               Fn onLoaded) { return assets.LoadPrefab(path, std::move(onLoaded)); })
+      .Method("UnloadCachedUnusedAssets", [](AssetManager& assets) { assets.UnloadCachedUnusedAssets(); })
+      .Method("TryUnloadUnusedAssets", [](AssetManager& assets) { assets.TryUnloadUnusedAssets(); })
+      .Method("ForceUnloadUnusedAssets", [](AssetManager& assets) { assets.ForceUnloadUnusedAssets(); })
+      .Method("SetMaxCacheCount", [](AssetManager& assets, int count) { assets.SetMaxCacheCount(count); })
+      .Method("SetMaxCacheTime", [](AssetManager& assets, float seconds) { assets.SetMaxCacheTime(seconds); })
+      .Method("SetMaxSimultaneousLoadingCount",
+              [](AssetManager& assets, int count) { assets.SetMaxSimultaneousLoadingCount(count); })
+      .Method("SetUnloadUnusedAssetsInterval",
+              [](AssetManager& assets, float seconds) { assets.SetUnloadUnusedAssetsInterval(seconds); });
 }
 
 }  // namespace

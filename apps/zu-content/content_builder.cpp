@@ -42,6 +42,9 @@ struct BundleSettings {
   std::string assetBundleBuildInfo = "build_info.txt";
   std::string bundleManifestName = "bundlemanifest";
   std::string remoteBundlePrefix = "remote_";
+  // The start of the variants folder's bundle names ("art_variants_"); empty:
+  // every bundle whose name has a "." is a variant.
+  std::string variantsBundlePrefix;
 };
 
 std::string ReadFile(const fs::path& file) {
@@ -88,6 +91,7 @@ BundleSettings ReadSettings(const fs::path& source) {
     take("assetBundleBuildInfo", settings.assetBundleBuildInfo);
     take("bundleManifestName", settings.bundleManifestName);
     take("remoteBundlePrefix", settings.remoteBundlePrefix);
+    take("variantsBundlePrefix", settings.variantsBundlePrefix);
   } catch (const YAML::Exception& e) {
     throw ContentError(document.string() + ": " + e.what());
   }
@@ -277,7 +281,14 @@ BundleOutput MakeBundleOutput(const ContentOptions& options, const BundleSetting
   out.bundles = bundles.size();
 
   engine::AssetBundleManifest table;
-  for (const auto& b : bundles) table.Add(b.name, {b.hash, b.dependencies});
+  std::vector<std::string> variants;
+  for (const auto& b : bundles) {
+    table.Add(b.name, {b.hash, b.dependencies});
+    // Atlas bundles carry a "." too ("atlas_main_icons.spriteatlas") and are no variants.
+    if (b.name.find('.') != std::string::npos && b.name.starts_with(settings.variantsBundlePrefix))
+      variants.push_back(b.name);
+  }
+  table.SetVariants(std::move(variants));
   engine::AssetBundleWriter manifestWriter;
   manifestWriter.Add("AssetBundleManifest", engine::AssetType::AssetBundleManifest, table.ToJson());
   BuiltBundle manifestBundle{settings.bundleManifestName, manifestWriter.Build(), "", {}, {}};

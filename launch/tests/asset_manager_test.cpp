@@ -17,10 +17,14 @@
 #include "di/signal_bus.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/lua/register.h"
 #include "engine/preferences.h"
+#include "fixtures/lua_chunk.h"
 #include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
 #include "launch/patch_manager.h"
+#include "launch/register.h"
+#include "lua/coroutines.h"
 #include "script/register.h"
 
 namespace ZuFramework {
@@ -58,6 +62,8 @@ void WriteSource(const fs::path& s, int version) {
   WriteFile(s / "bundles/game_shop.deps", "common\nshared\n");
   WriteFile(s / "bundles/game_map/map.txt", "map");
   WriteFile(s / "bundles/game_map.deps", "shared\n");
+  WriteFile(s / "bundles/atlas_main_icons.spriteatlas/Icons.spriteatlas", "icons atlas");
+  WriteFile(s / "bundles/lua_game/util.lua", "return 1\n");
 }
 
 class AssetManagerBundleTest : public testing::SettingsTextFixture {
@@ -307,7 +313,7 @@ struct Received {
 class AssetManagerRequestTest : public AssetManagerBundleTest {
  protected:
   std::shared_ptr<AssetGroupRequest> Request(const std::vector<std::string>& paths, Received& received) {
-    return assets->LoadAsset(paths, engine::AssetType::TextAsset, received.Callback());
+    return assets->LoadAsset<engine::AssetType::TextAsset>(paths, received.Callback());
   }
   void Frames(int count) { engine->RunFrames(count, 1.0 / 60); }
   bool Logged(const std::string& part) const {
@@ -432,6 +438,84 @@ TEST_F(AssetManagerRequestTest, RestartMidLoadCallsNothingAndKeepsHeldAssets) {
   EXPECT_EQ(kept->text(), "map");
   Await(assets->LoadManifest());
   EXPECT_TRUE(assets->manifest().has_value());
+}
+
+// The scripts' side: real LuaJIT, coroutines waiting for the manager's loads.
+class AssetManagerLuaTest : public AssetManagerBundleTest {
+ protected:
+  struct CoroutineHost : engine::Component {};
+
+  void StartLua() {
+    object = engine::GameObject::Create("Launch");
+    patch = object->AddComponent<PatchManager>();
+    assets = object->AddComponent<AssetManager>();
+    state.Start();
+    engine::RegisterLuaApi(state);
+    Launch::RegisterLuaApi(state);
+    lua::AttachCoroutines(state, object->AddComponent<CoroutineHost>());
+  }
+  std::string Run(const std::string& chunk) { return fixtures::RunChunk(state, chunk); }
+  std::string Text(const std::string& expression) { return fixtures::LuaText(state, expression); }
+  bool Until(const std::string& expression) {
+    return engine->TickUntil([&] { return Text(expression) == "true"; }, 5.0);
+  }
+
+  fixtures::BindingScripts scripts;
+  lua::LuaState state;
+};
+
+TEST_F(AssetManagerLuaTest, ScriptsLoadTheManifestVariantsAndGroupsOfAssets) {
+  StartLua();
+  ASSERT_EQ(Run(R"(
+    local patch = ZuFramework.PatchManager.Instance
+    am = ZuFramework.AssetManager.Instance
+    coroutine.start(function()
+      coroutine.waitfor(patch:Initialize())
+      manifestOk = coroutine.waitfor(am:LoadManifest())
+      variants = {"HD"}
+      am:SetActiveVariants(variants)
+      existing = patch:GetExistsPathIn({"Game/Map", "Game/Nowhere", "Game/Ui/"})
+      group = am:LoadAsset({"Game/Ui/shop.txt", "", "Game/Map/nothing.txt", "Art/Variants/SD/Ui/btn.txt"},
+                           "TextAsset", function(list) got = list end)
+      single = am:LoadAsset("Game/Shop/item.txt", "TextAsset", function(list) item = list[1] end)
+      -- An atlas bundle carries a "." without being a variant.
+      atlas = am:LoadAsset("Atlas/Main/Icons.spriteatlas", "SpriteAtlas", function(list) atlasDone = true icons = list[1] end)
+      prefab = am:LoadPrefab({"Game/Map/map.txt"}, function(list) prefabDone = true prefabAsset = list[1] end)
+    end)
+  )"),
+            "");
+  ASSERT_TRUE(Until("got ~= nil and item ~= nil and atlasDone == true and prefabDone == true"));
+  EXPECT_EQ(Text("manifestOk"), "true");
+  EXPECT_EQ(Text("variants[1]"), "hd");
+  EXPECT_EQ(Text("table.concat(existing, ',')"), "Game/Map,Game/Ui/");
+  // Three entries for four paths (the empty one is skipped); the failed one is
+  // nil in its place and the variant path reads the active variant's bundle.
+  EXPECT_EQ(Text("got[1].text"), "shop v1");
+  EXPECT_EQ(Text("got[2]"), "nil");
+  EXPECT_EQ(Text("got[3].text"), "hd button");
+  EXPECT_EQ(Text("got[3].type .. ' ' .. got[3].name"), "TextAsset btn.txt");
+  EXPECT_EQ(Text("item.bytes"), "item");
+  EXPECT_EQ(Text("icons and icons.text"), "icons atlas");
+  EXPECT_EQ(Text("group:GetAsset(0).text .. ',' .. tostring(group:GetAsset(1))"), "shop v1,nil");
+  // A text asset is no object template.
+  EXPECT_EQ(Text("prefabAsset"), "nil");
+  EXPECT_EQ(Text("am.editorAssetLoader:LoadAsset('Game/Ui/shop.txt', 'TextAsset')"), "nil");
+
+  // An unknown type is the script's error; the setters and unload calls are there.
+  EXPECT_NE(Run("am:LoadAsset('Game/Ui/shop.txt', 'Sprite', nil)").find("unknown asset type: Sprite"),
+            std::string::npos);
+  EXPECT_EQ(Run(R"(
+    am:SetMaxCacheCount(0) am:SetMaxCacheTime(0) am:SetMaxSimultaneousLoadingCount(6)
+    am:SetUnloadUnusedAssetsInterval(120)
+    group:Unload() single:Unload() prefab:Unload() atlas:Unload()
+    afterUnload = tostring(group:GetAsset(0))
+    am:UnloadCachedUnusedAssets() am:TryUnloadUnusedAssets() am:ForceUnloadUnusedAssets()
+  )"),
+            "");
+  EXPECT_EQ(Text("afterUnload"), "nil");
+  EXPECT_TRUE(assets->assetRequestDict().empty());
+  // Evicted with their bundles, which unload with their objects.
+  EXPECT_EQ(Text("got[1].isDestroyed"), "true");
 }
 
 }  // namespace

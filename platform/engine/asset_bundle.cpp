@@ -90,6 +90,7 @@ AssetBundleManifest AssetBundleManifest::Parse(std::string_view json) {
       entry.dependencies = bundle.at("dependencies").get<std::vector<std::string>>();
       manifest.Add(bundle.at("name").get<std::string>(), std::move(entry));
     }
+    if (doc.contains("variants")) manifest.SetVariants(doc.at("variants").get<std::vector<std::string>>());
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(std::string("not a bundle manifest: ") + e.what());
   }
@@ -122,6 +123,7 @@ std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllAssetBundlesWithVariant() const {
+  if (variants_) return *variants_;
   std::vector<std::string> out;
   for (const auto& [name, entry] : bundles_) {
     if (name.find('.') != std::string::npos) out.push_back(name);

@@ -74,6 +74,8 @@ class AssetHandle {
   explicit operator bool() const { return _asset && !_asset->isDestroyed(); }
   BundleAsset* Get() const { return *this ? _asset.get() : nullptr; }
   BundleAsset* operator->() const { return Get(); }
+  // The asset itself, shared (for a holder that keeps it, such as a script); null when missing.
+  std::shared_ptr<BundleAsset> Shared() const { return *this ? _asset : nullptr; }
 
  private:
   std::shared_ptr<BundleAsset> _asset;
@@ -91,6 +93,9 @@ class AssetBundleManifest {
   std::string ToJson() const;
 
   void Add(std::string bundle, Entry entry);
+  // The bundles that carry a variant, as the table lists them; without a
+  // list, every bundle whose name has a "." (base "." variant).
+  void SetVariants(std::vector<std::string> bundles) { variants_ = std::move(bundles); }
   std::vector<std::string> GetAllAssetBundles() const;  // in the order they were added
   std::vector<std::string> GetAllAssetBundlesWithVariant() const;
   std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
@@ -99,6 +104,7 @@ class AssetBundleManifest {
 
  private:
   std::vector<std::pair<std::string, Entry>> bundles_;
+  std::optional<std::vector<std::string>> variants_;
 };
 
 // An asynchronous asset load; done when the next frame begins.

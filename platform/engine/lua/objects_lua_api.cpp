@@ -1,9 +1,11 @@
 // Scene objects for the scripts: Engine.Object, Engine.GameObject,
-// Engine.Component, Engine.Transform and Engine.ObjectTemplate.
+// Engine.Component, Engine.Transform, Engine.ObjectTemplate and the assets
+// loaded from bundles, Engine.BundleAsset.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/asset_bundle.h"
 #include "engine/engine.h"
 #include "engine/lua/lua_api_parts.h"
 #include "engine/lua/lua_values.h"
@@ -182,6 +184,18 @@ void RegisterTemplate(lua::LuaState& state) {
       .ToString([](const ObjectTemplate& t) { return "ObjectTemplate " + t.name(); });
 }
 
+// An asset loaded from a bundle; its bytes read empty once it is destroyed
+// (its bundle unloaded with its objects).
+void RegisterBundleAsset(lua::LuaState& state) {
+  lua::ClassBuilder<BundleAsset>(state, "Engine.BundleAsset")
+      .Property("name", [](const BundleAsset& a) { return a.name(); })
+      .Property("type", [](const BundleAsset& a) { return std::string(AssetTypeName(a.type())); })
+      .Property("text", [](const BundleAsset& a) { return a.text(); })
+      .Property("bytes", [](const BundleAsset& a) { return lua::Bytes(a.bytes().begin(), a.bytes().end()); })
+      .Property("isDestroyed", [](const BundleAsset& a) { return a.isDestroyed(); })
+      .ToString([](const BundleAsset& a) { return std::string(AssetTypeName(a.type())) + " " + a.name(); });
+}
+
 }  // namespace
 
 void RegisterObjects(lua::LuaState& state) {
@@ -190,6 +204,7 @@ void RegisterObjects(lua::LuaState& state) {
   RegisterComponent(state);
   RegisterTransform(state);
   RegisterTemplate(state);
+  RegisterBundleAsset(state);
 }
 
 }  // namespace engine::lua_api

@@ -96,6 +96,17 @@ TEST(AssetBundleTest, ManifestKeepsTransitiveDependenciesVariantsAndHashes) {
   EXPECT_EQ(read.GetAssetBundleHash("common").ToString(), "11111111111111111111111111111111");
   EXPECT_FALSE(read.GetAssetBundleHash("missing").isValid());
   EXPECT_THROW(AssetBundleManifest::Parse("{}"), std::runtime_error);
+
+  // An explicit variant list leaves out other "."-names (an atlas bundle) and
+  // is read back; a table without one takes every "."-name.
+  manifest.Add("atlas_main_icons.spriteatlas", {"22222222222222222222222222222222", {}});
+  EXPECT_EQ(manifest.GetAllAssetBundlesWithVariant().size(), 3u);
+  manifest.SetVariants({"art_variants_ui.hd", "art_variants_ui.sd"});
+  read = AssetBundleManifest::Parse(manifest.ToJson());
+  EXPECT_EQ(read.GetAllAssetBundlesWithVariant(),
+            (std::vector<std::string>{"art_variants_ui.hd", "art_variants_ui.sd"}));
+  read = AssetBundleManifest::Parse(R"({"bundles": [{"name": "a.b", "hash": "", "dependencies": []}]})");
+  EXPECT_EQ(read.GetAllAssetBundlesWithVariant(), (std::vector<std::string>{"a.b"}));
 }
 
 TEST(AssetBundleTest, UnloadWithObjectsDestroysThemWithoutKeepsThem) {
