@@ -64,6 +64,11 @@ void WriteSource(const fs::path& s, int version) {
   WriteFile(s / "bundles/game_map.deps", "shared\n");
   WriteFile(s / "bundles/atlas_main_icons.spriteatlas/Icons.spriteatlas", "icons atlas");
   WriteFile(s / "bundles/lua_game/util.lua", "return 1\n");
+  // Twenty small bundles of ten assets each, for many requests at once.
+  for (int b = 0; b < 20; ++b)
+    for (int a = 0; a < 10; ++a)
+      WriteFile(s / ("bundles/game_q" + std::to_string(b) + "/a" + std::to_string(a) + ".txt"),
+                std::to_string(b) + "." + std::to_string(a));
 }
 
 class AssetManagerBundleTest : public testing::SettingsTextFixture {
@@ -438,6 +443,47 @@ TEST_F(AssetManagerRequestTest, RestartMidLoadCallsNothingAndKeepsHeldAssets) {
   EXPECT_EQ(kept->text(), "map");
   Await(assets->LoadManifest());
   EXPECT_TRUE(assets->manifest().has_value());
+}
+
+TEST_F(AssetManagerRequestTest, ManyRequestsOverManyBundlesReturnEveryReference) {
+  Start();
+  const std::int64_t baseline = engine::AssetBundle::LoadedCount();
+  std::vector<std::string> paths, expected;
+  for (int b = 0; b < 20; ++b) {
+    for (int a = 0; a < 10; ++a) {
+      paths.push_back("Game/Q" + std::to_string(b) + "/a" + std::to_string(a) + ".txt");
+      expected.push_back(std::to_string(b) + "." + std::to_string(a));
+    }
+  }
+  Received done;
+  auto group = Request(paths, done);
+  // Runs start at once while at most 6 fetches are in flight: 7, the rest queued.
+  EXPECT_EQ(assets->loadingAssetBundleNameList().size(), 7u);
+  ASSERT_TRUE(engine->TickUntil([&] { return done.calls == 1; }, 30.0));
+  EXPECT_EQ(done.texts, expected);
+  for (int b = 0; b < 20; ++b) EXPECT_EQ(Count("game_q" + std::to_string(b)), 10) << b;
+  group->Unload();
+  assets->UnloadCachedUnusedAssets();
+  // One reference per request: all of them back, every bundle unloaded.
+  EXPECT_EQ(engine::AssetBundle::LoadedCount(), baseline);
+  EXPECT_EQ(assets->loadedAssetBundleDict().size(), 1u);  // the manifest bundle
+}
+
+TEST_F(AssetManagerRequestTest, TheQueueHeadIsNeverEvicted) {
+  Start();
+  assets->SetMaxCacheTime(0);
+  // No run starts at once, and none ends to advance the queue: both requests
+  // stay queued, the first at the head.
+  assets->SetMaxSimultaneousLoadingCount(-1);
+  Received ignored;
+  auto head = Request({"Game/Map/map.txt"}, ignored);
+  head->Unload();
+  Frames(1);
+  auto second = Request({"Game/Shop/item.txt"}, ignored);
+  second->Unload();
+  engine->RunFor(3.0);
+  EXPECT_TRUE(assets->assetRequestDict().contains("Game/Map/map.txt"));  // the longest unused
+  EXPECT_FALSE(assets->assetRequestDict().contains("Game/Shop/item.txt"));
 }
 
 // The scripts' side: real LuaJIT, coroutines waiting for the manager's loads.
