@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content_builder.h"
+#include "core/lua_binding_proxies.h"
 #include "core/zu_argument_error.h"
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
@@ -25,6 +26,9 @@
 #include "launch/patch_manager.h"
 #include "launch/register.h"
 #include "lua/coroutines.h"
+#include "lua/file_source.h"
+#include "script/lua_loader.h"
+#include "script/lua_manager.h"
 #include "script/register.h"
 
 namespace ZuFramework {
@@ -300,6 +304,30 @@ TEST_F(AssetManagerBundleTest, GetExistsPathInKeepsTheListedBundlesPaths) {
   Start();
   EXPECT_EQ(patch->GetExistsPathIn({"Game/Map", "Game/Nowhere", "Game/Ui/", "Game/Shop/Extra"}),
             (std::vector<std::string>{"Game/Map", "Game/Ui/"}));
+}
+
+struct NoBinder {};
+struct NoDelegates {};
+
+TEST_F(AssetManagerBundleTest, LuaBundlesReachTheScriptHostWithoutTheirPrefix) {
+  // A script host with nothing bound: only its loader is looked at.
+  auto& module = Registry().Module("asset_manager_test");
+  module.Class<NoBinder>("NoBinder").Attribute(ZuLuaBinderEntry{[](lua_State*) {}});
+  module.Class<NoDelegates>("NoDelegates").Attribute(ZuDelegateFactoryEntry{{}, {}, {}, {}, [] {}});
+  LuaBinder::Setup(*Registry().Find<NoBinder>());
+  DelegateFactory::Setup(*Registry().Find<NoDelegates>());
+  Start();
+  LuaManager* lua = object->AddComponent<LuaManager>();
+  Await(assets->LoadLuaBundle());
+  const auto& bundles = lua->loader()->searchBundles();
+  ASSERT_EQ(bundles.size(), 1u);
+  EXPECT_EQ(bundles.begin()->first, "game");
+  EXPECT_TRUE(bundles.begin()->second->Contains("util.lua"));
+  EXPECT_EQ(Count("lua_game"), 1);
+  engine::DestroyImmediate(object);
+  lua::FileSource::SetCurrent(nullptr);
+  LuaBinder::ResetForTests();
+  DelegateFactory::ResetForTests();
 }
 
 // What a group's callback received, and how often.
