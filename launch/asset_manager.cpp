@@ -6,7 +6,11 @@
 #include "core/utility.h"
 #include "core/zu_argument_error.h"
 #include "core/zu_logger.h"
+#include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "launch/asset_display_in_editor.h"
 #include "launch/patch_manager.h"
 #include "script/lua_function_helper.h"
 #include "script/lua_manager.h"
@@ -162,7 +166,25 @@ void AssetManager::Awake() {
 }
 
 void AssetManager::Start() {
+  StartTicks();
+}
+
+void AssetManager::StartTicks() {
   StartRoutine(CheckUnloadedAssetRequests());
+  if (engine::Application::isEditor()) StartRoutine(DisplayInEditor());
+}
+
+engine::Routine AssetManager::DisplayInEditor() {
+  auto* display = gameObject()->GetComponentInChildren<AssetDisplayInEditor>(true);
+  if (display == nullptr) {
+    engine::GameObject* child = engine::GameObject::Create("AssetDisplayInEditor");
+    child->transform()->SetParent(gameObject()->transform(), false);
+    display = child->AddComponent<AssetDisplayInEditor>();
+  }
+  for (;;) {
+    display->Refresh(_assetRequestDict, _loadedAssetBundleDict);
+    co_await engine::WaitForSeconds{1};
+  }
 }
 
 void AssetManager::Restart() {
@@ -188,7 +210,7 @@ void AssetManager::Restart() {
   _manifest.reset();
   _unloadAllLoadedObjects = true;
   _lastUnloadUnusedAssetsTime = -_unloadUnusedAssetsInterval;
-  StartRoutine(CheckUnloadedAssetRequests());
+  StartTicks();
 }
 
 std::shared_ptr<AssetGroupRequest> AssetManager::LoadAsset(const std::vector<std::string>& paths,
@@ -253,6 +275,13 @@ void AssetManager::StartLoad(const std::shared_ptr<AssetRequest>& request) {
 }
 
 engine::Routine AssetManager::LoadAssetInCoroutine(std::shared_ptr<AssetRequest> request) {
+  if (engine::Application::isEditor() && AssetBundleSetting::SimulateAssetBundleInEditor()) {
+    // The editor's bundle simulation: the editor loader serves the asset.
+    request->asset = editorAssetLoader()->LoadAsset(request->path, request->assetType);
+    request->loadError = !request->asset;
+    FinishRun();
+    co_return;
+  }
   BundleLoadType loadType = BundleLoadType::Default;
   if (request->assetType == engine::AssetType::AssetBundleManifest) {
     loadType = BundleLoadType::Manifest;
@@ -284,6 +313,10 @@ engine::Routine AssetManager::LoadAssetInCoroutine(std::shared_ptr<AssetRequest>
       s_logger().Error("Load asset failed??:" + request->path);
     }
   }
+  FinishRun();
+}
+
+void AssetManager::FinishRun() {
   CheckAssetGroupRequests();
   if (!_assetRequestQueue.empty()) {
     _assetRequestQueue.pop_front();

@@ -209,6 +209,11 @@ class AssetManager : public ZuComponent {
   bool IsLoadingRequest(const AssetRequest& request) const;
   void CheckAssetGroupRequests();
   engine::Routine CheckUnloadedAssetRequests();
+  // Editor only: the display child, fed once a second.
+  engine::Routine DisplayInEditor();
+  void StartTicks();
+  // The end of every load run: the group check and one advance of the queue.
+  void FinishRun();
   void CheckUnloadedAssetRequestsOnce();
   void Evict(const std::string& path);
   // Starts the request's run unless it has one.

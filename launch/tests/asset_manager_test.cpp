@@ -16,6 +16,7 @@
 #include "core/zu_argument_error.h"
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
+#include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/lua/register.h"
@@ -23,6 +24,7 @@
 #include "fixtures/lua_chunk.h"
 #include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
+#include "launch/asset_display_in_editor.h"
 #include "launch/patch_manager.h"
 #include "launch/register.h"
 #include "lua/coroutines.h"
@@ -512,6 +514,32 @@ TEST_F(AssetManagerRequestTest, TheQueueHeadIsNeverEvicted) {
   engine->RunFor(3.0);
   EXPECT_TRUE(assets->assetRequestDict().contains("Game/Map/map.txt"));  // the longest unused
   EXPECT_FALSE(assets->assetRequestDict().contains("Game/Shop/item.txt"));
+}
+
+TEST_F(AssetManagerRequestTest, TheEditorDisplayListsBundlesAndRequestsOnlyInTheEditor) {
+  for (bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "editor" : "client");
+    engine::Application::SetPlatform(editor ? engine::RuntimePlatform::LinuxEditor
+                                            : engine::RuntimePlatform::LinuxPlayer);
+    Start();
+    Received done;
+    auto held = Request({"Game/Map/map.txt"}, done);
+    auto released = Request({"Game/Shop/item.txt"}, done);
+    ASSERT_TRUE(engine->TickUntil([&] { return done.calls == 2; }, 5.0));
+    released->Unload();
+    engine->RunFor(1.5);
+    auto* display = object->GetComponentInChildren<AssetDisplayInEditor>(true);
+    ASSERT_EQ(display != nullptr, editor);
+    if (editor) {
+      EXPECT_EQ(display->gameObject()->name(), "AssetDisplayInEditor");
+      EXPECT_EQ(display->_loadedBundles,
+                (std::vector<std::string>{"bundlemanifest", "common", "game_map", "game_shop", "shared"}));
+      EXPECT_EQ(display->_loadedAssets, (std::vector<std::string>{"Game/Map/map.txt"}));
+      EXPECT_EQ(display->_unloadedAssets, (std::vector<std::string>{"Game/Shop/item.txt"}));
+    }
+    engine::DestroyImmediate(object);
+  }
+  engine::Application::ResetForTests();
 }
 
 // The scripts' side: real LuaJIT, coroutines waiting for the manager's loads.
