@@ -542,6 +542,31 @@ TEST_F(AssetManagerRequestTest, TheEditorDisplayListsBundlesAndRequestsOnlyInThe
   engine::Application::ResetForTests();
 }
 
+// Takes and returns the request of one path in every frame's update.
+struct Churn : engine::Component {
+  std::string path;
+  void Update() override {
+    AssetManager::Instance()->LoadAsset<engine::AssetType::TextAsset>(path, nullptr)->Unload();
+  }
+};
+
+TEST_F(AssetManagerRequestTest, ARequestReleasedInTheChecksFrameIsNotEvicted) {
+  Start();
+  assets->SetMaxCacheCount(0);
+  assets->SetMaxCacheTime(0);
+  Received done;
+  Request({"Game/Map/map.txt"}, done)->Unload();
+  ASSERT_TRUE(
+      engine->TickUntil([&] { return done.calls == 1 || assets->assetRequestQueueSize() == 0; }, 5.0));
+  Frames(1);
+  const std::weak_ptr<AssetRequest> original = assets->assetRequestDict().at("Game/Map/map.txt");
+  engine::GameObject::Create("Churn")->AddComponent<Churn>()->path = "Game/Map/map.txt";
+  engine->RunFor(5.0);
+  // Still the first request: never evicted (and made again by the churn).
+  ASSERT_TRUE(assets->assetRequestDict().contains("Game/Map/map.txt"));
+  EXPECT_EQ(assets->assetRequestDict().at("Game/Map/map.txt"), original.lock());
+}
+
 // The scripts' side: real LuaJIT, coroutines waiting for the manager's loads.
 class AssetManagerLuaTest : public AssetManagerBundleTest {
  protected:
