@@ -9,6 +9,7 @@
 #include "engine/console.h"
 #include "engine/read_whole_file.h"
 #include "lua/stack.h"
+#include "script/descriptor_text.h"
 
 namespace ZuFramework {
 
@@ -19,13 +20,7 @@ std::filesystem::path& ProjectDataFolder() {
   return folder;
 }
 
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
+using descriptor_text::Trim;
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
   std::vector<std::string> out;

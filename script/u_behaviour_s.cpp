@@ -13,6 +13,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "lua/stack.h"
+#include "script/descriptor_text.h"
 #include "script/global_call_lua.h"
 #include "script/lua_list_adapter.h"
 #include "script/lua_manager.h"
@@ -22,13 +23,7 @@ namespace ZuFramework {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
+using descriptor_text::Trim;
 
 void ReleaseRef(lua::LuaFunctionPtr& ref) {
   if (ref) ref->Release();
