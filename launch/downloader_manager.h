@@ -1,34 +1,54 @@
-// DownloaderManager: file and texture downloads for the scripts, a component
-// of the launch table. For now it has what the launch relies on: Instance,
-// set when the engine wakes it, and the restart that empties its queue of
-// waiting downloads and its list of running ones.
+// DownloaderManager: the launch-table component that queues the scripts' file
+// and texture downloads and runs at most six at once, each as a routine on
+// this component.
 //
-//   DownloaderManager::Instance()->Restart();
+//   auto download = std::make_shared<FileDownloader>(url, "");
+//   DownloaderManager::Instance()->Download(download);   // what FileDownloader::Download does
+//
+// A game restart empties the queue and the list of running downloads; those
+// already running go on to their end and still call their scripts back.
+// Main thread only.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "core/zu_component.h"
 
 namespace ZuFramework {
 
+class FileDownloader;
+
 class DownloaderManager : public ZuComponent {
  public:
+  // The most downloads running at once.
+  static constexpr int MaxDownloadingCount = 6;
+
   // The component the engine woke last; null before and once it is destroyed.
   static DownloaderManager* Instance() { return s_instance; }
 
   void Awake() override;
   void OnDestroy() override;
   void Restart() override;
-  std::size_t waitingCount() const { return waiting_.size(); }
-  std::size_t runningCount() const { return running_.size(); }
+
+  // Queues the download and starts waiting ones while fewer than six run.
+  void Download(std::shared_ptr<FileDownloader> downloader);
+  // A running download has completed: it leaves the list and the next waiting
+  // one starts. Downloads the manager does not list are ignored.
+  void OnDownloadComplete(const FileDownloader* downloader);
+
+  const std::deque<std::shared_ptr<FileDownloader>>& waitingQueue() const { return _waitingQueue; }
+  const std::vector<std::shared_ptr<FileDownloader>>& downloadingList() const { return _downloadingList; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
  private:
-  std::vector<std::string> waiting_;
-  std::vector<std::string> running_;
+  void DownloadNext();
+
+  std::deque<std::shared_ptr<FileDownloader>> _waitingQueue;
+  std::vector<std::shared_ptr<FileDownloader>> _downloadingList;
   static inline DownloaderManager* s_instance = nullptr;
 };
 

@@ -5,7 +5,9 @@
 // (AssetPackage.Operation, .UpdateCheckOperation, .DownloadSizeOperation,
 // .DownloadOperation, .FileEntry), ZuFramework.ConfigFileLoader,
 // ZuFramework.PatchManager, ZuFramework.AssetManager with
-// ZuFramework.AssetGroupRequest and ZuFramework.IEditorAssetLoader.
+// ZuFramework.AssetGroupRequest and ZuFramework.IEditorAssetLoader, and the
+// scripts' downloads and sends: ZuFramework.FileDownloader,
+// ZuFramework.TextureDownloader and ZuFramework.HTTPRequestSender.
 //
 //   ZuFramework::Launch::RegisterTypes(registry);   // game/game_module.cpp, last of the framework
 //   ZuFramework::Launch::RegisterLuaApi(state);     // game/lua_binder.cpp

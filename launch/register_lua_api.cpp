@@ -5,13 +5,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/asset_bundle.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture2d.h"
 #include "launch/asset_manager.h"
 #include "launch/asset_package_helper.h"
 #include "launch/config_file_loader.h"
+#include "launch/downloader_manager.h"
+#include "launch/file_downloader.h"
+#include "launch/http_request_sender.h"
 #include "launch/patch_manager.h"
+#include "launch/texture_downloader.h"
 #include "lua/class_builder.h"
 #include "lua/coroutines.h"
 #include "lua/lua_state.h"
@@ -174,6 +181,67 @@ void RegisterPatchManager(lua::LuaState& state) {
       });
 }
 
+// ZuFramework.FileDownloader, ZuFramework.TextureDownloader and
+// ZuFramework.HTTPRequestSender.
+void RegisterDownloads(lua::LuaState& state) {
+  using Fn = lua::LuaFunctionPtr;
+  lua::ClassBuilder<FileDownloader>(state, "ZuFramework.FileDownloader")
+      .StaticMethod(
+          "New",
+          [](std::string url, std::string savePath) {
+            return std::make_shared<FileDownloader>(std::move(url), std::move(savePath));
+          },
+          lua::Defaults(std::string()))
+      .Method(
+          "Download",
+          [](FileDownloader& d, Fn onComplete, Fn onProgress) {
+            d.Download(std::move(onComplete), std::move(onProgress));
+          },
+          lua::Defaults(Fn(), Fn()))
+      // The scripts cannot hold a routine that has not started: it starts on
+      // the manager here and the script may wait for its end.
+      .Method("DownloadInCoroutine",
+              [](FileDownloader& d, int retryTime) {
+                DownloaderManager* manager = DownloaderManager::Instance();
+                if (manager == nullptr)
+                  throw std::logic_error("FileDownloader.DownloadInCoroutine: there is no DownloaderManager");
+                return WaitForRoutine(manager->StartRoutine(d.DownloadInCoroutine(retryTime)));
+              })
+      .Method("GetBytes", [](FileDownloader& d) { return d.GetBytes(); })
+      .Method("Destroy", [](FileDownloader& d) { d.Destroy(); })
+      .Method("SetTimeout", [](FileDownloader& d, float seconds) { d.SetTimeout(seconds); })
+      .StaticMethod("SetDefaultTimeout", [](float seconds) { FileDownloader::SetDefaultTimeout(seconds); })
+      .Property(
+          "retryTimes", [](FileDownloader& d) { return d.retryTimes; },
+          [](FileDownloader& d, int times) { d.retryTimes = times; })
+      .Property("maxRetryTimes", [](FileDownloader& d) { return d.maxRetryTimes; })
+      .Property("connSid", [](FileDownloader& d) { return static_cast<double>(d.connSid); });
+  lua::ClassBuilder<TextureDownloader>(state, "ZuFramework.TextureDownloader")
+      .Base<FileDownloader>()
+      .StaticMethod(
+          "New",
+          [](std::string url, std::string savePath) {
+            return std::make_shared<TextureDownloader>(std::move(url), std::move(savePath));
+          },
+          lua::Defaults(std::string()))
+      .Method("GetTexture", [](TextureDownloader& d) { return d.GetTexture(); })
+      .Method("GetSprite", [](TextureDownloader& d) { return d.GetSprite(); })
+      .Method("Destroy", [](TextureDownloader& d) { d.Destroy(); });
+  lua::ClassBuilder<HTTPRequestSender>(state, "ZuFramework.HTTPRequestSender")
+      .StaticProperty("Instance", [] { return HTTPRequestSender::Instance(); })
+      .Method("Initialize", [](HTTPRequestSender& sender, Fn onSuccess,
+                               Fn onError) { sender.Initialize(std::move(onSuccess), std::move(onError)); })
+      .Method(
+          "Send",
+          [](HTTPRequestSender& sender, std::string url, std::optional<std::vector<std::string>> headers,
+             std::optional<std::string> data, int timeout, int requestIndex, double connId,
+             int retriedTimes) {
+            sender.Send(std::move(url), std::move(headers), std::move(data), timeout, requestIndex,
+                        static_cast<long long>(connId), retriedTimes);
+          },
+          lua::Defaults(0.0, 0));
+}
+
 // SetActiveVariants(names): the script's array holds the lower-case names afterwards.
 int LuaSetActiveVariants(lua_State* L) {
   AssetManager& assets = lua::Stack<AssetManager>::Get(L, 1);
@@ -260,6 +328,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterConfigFileLoader(state);
   RegisterPatchManager(state);
   RegisterAssetManager(state);
+  RegisterDownloads(state);
 }
 
 }  // namespace ZuFramework::Launch
