@@ -21,6 +21,7 @@ void DownloaderManager::OnDestroy() {
 }
 
 void DownloaderManager::Restart() {
+  ZU_DCHECK_MAIN_THREAD();
   _waitingQueue.clear();
   _downloadingList.clear();
 }

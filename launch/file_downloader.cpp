@@ -64,6 +64,7 @@ void FileDownloader::Download(LuaFunction onComplete, LuaFunction onProgress) {
 }
 
 engine::Routine FileDownloader::DownloadInCoroutine(int retryTime) {
+  ZU_DCHECK_MAIN_THREAD();
   return Run(shared_from_this(), retryTime);
 }
 
