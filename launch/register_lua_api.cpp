@@ -188,10 +188,10 @@ void RegisterDownloads(lua::LuaState& state) {
   lua::ClassBuilder<FileDownloader>(state, "ZuFramework.FileDownloader")
       .StaticMethod(
           "New",
-          [](std::string url, std::string savePath) {
-            return std::make_shared<FileDownloader>(std::move(url), std::move(savePath));
+          [](std::string url, std::optional<std::string> savePath) {
+            return std::make_shared<FileDownloader>(std::move(url), savePath.value_or(std::string()));
           },
-          lua::Defaults(std::string()))
+          lua::Defaults(std::optional<std::string>()))
       .Method(
           "Download",
           [](FileDownloader& d, Fn onComplete, Fn onProgress) {
@@ -220,10 +220,10 @@ void RegisterDownloads(lua::LuaState& state) {
       .Base<FileDownloader>()
       .StaticMethod(
           "New",
-          [](std::string url, std::string savePath) {
-            return std::make_shared<TextureDownloader>(std::move(url), std::move(savePath));
+          [](std::string url, std::optional<std::string> savePath) {
+            return std::make_shared<TextureDownloader>(std::move(url), savePath.value_or(std::string()));
           },
-          lua::Defaults(std::string()))
+          lua::Defaults(std::optional<std::string>()))
       .Method("GetTexture", [](TextureDownloader& d) { return d.GetTexture(); })
       .Method("GetSprite", [](TextureDownloader& d) { return d.GetSprite(); })
       .Method("Destroy", [](TextureDownloader& d) { d.Destroy(); });

@@ -228,6 +228,9 @@ TEST_F(DownloadsTest, SavePathsThatLeaveTheDataFolderAreRefusedByNew) {
   }
   EXPECT_NE(Run("FD.New('x', '../../etc/passwd')").find("outside the persistent data folder"),
             std::string::npos);
+  // No save path, given as nil or left out, keeps no copy.
+  EXPECT_EQ(Run("n1 = FD.New('x', nil) n2 = TD.New('x')"), "");
+  EXPECT_EQ(Text("n1:GetBytes() == nil and n2:GetTexture() == nil"), "true");
 }
 
 TEST_F(DownloadsTest, ASavedCopyThatCannotBeWrittenStillCompletesOnceWithItsBytes) {
