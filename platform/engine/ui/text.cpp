@@ -1,6 +1,7 @@
 #include "engine/ui/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,36 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t i, std::size_t* leng
 
 bool IsTagName(std::string_view name) {
   return name == "b" || name == "i" || name == "color" || name == "size" || name == "material";
+}
+
+// The number after "key=" in a quad tag's body ("width=60 height=40 /"); 0
+// when the key is missing or its value is not a plain non-negative decimal.
+float QuadAttribute(std::string_view body, std::string_view key) {
+  for (std::size_t at = body.find(key); at != std::string_view::npos; at = body.find(key, at + 1)) {
+    bool starts = at == 0 || body[at - 1] == ' ';
+    std::size_t eq = at + key.size();
+    if (!starts || eq >= body.size() || body[eq] != '=') continue;
+    std::size_t end = body.find_first_of(" /", eq + 1);
+    std::string value(body.substr(eq + 1, end == std::string_view::npos ? end : end - eq - 1));
+    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) return 0;
+    float out = 0;
+    // from_chars reads the decimal point whatever the process locale is.
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    return ec == std::errc() && ptr == value.data() + value.size() ? out : 0;
+  }
+  return 0;
+}
+
+// "<quad ... />" at s[i]: its length (0 when there is none) and its box.
+std::size_t QuadAt(std::string_view s, std::size_t i, float* width, float* height) {
+  if (s.compare(i, 6, "<quad ") != 0 && s.compare(i, 6, "<quad/") != 0) return 0;
+  std::size_t end = s.find("/>", i);
+  if (end == std::string_view::npos) return 0;
+  std::string_view body = s.substr(i + 5, end - i - 5);
+  if (body.find('>') != std::string_view::npos) return 0;
+  *width = QuadAttribute(body, "width");
+  *height = QuadAttribute(body, "height");
+  return end + 2 - i;
 }
 
 // A rich-text tag at s[i] ("<b>", "</color>", "<size=20>"): its length, and
@@ -71,6 +102,12 @@ float TextMetrics::PreferredWidth(std::string_view text, int fontSize, bool rich
   for (std::size_t i = 0; i < text.size();) {
     if (richText && text[i] == '<') {
       int size = 0;
+      float quadWidth = 0, quadHeight = 0;
+      if (std::size_t n = QuadAt(text, i, &quadWidth, &quadHeight)) {
+        line += quadWidth;
+        i += n;
+        continue;
+      }
       if (std::size_t n = TagAt(text, i, &size)) {
         if (size > 0) sizes.push_back(size);
         if (size < 0 && sizes.size() > 1) sizes.pop_back();
@@ -164,6 +201,12 @@ void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
   SetLayoutDirty();
 }
 
+void Text::SetReactToFontTextureRebuild(bool on) {
+  if (on == reactsToFontTextureRebuild_) return;
+  reactsToFontTextureRebuild_ = on;
+  ++fontTextureReactionSwitches_;
+}
+
 void Text::SetLayoutDirty() {
   // Its preferred size may have changed: a group above places it anew.
   LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(gameObject()));
@@ -177,21 +220,34 @@ bool IsBlank(std::uint32_t cp) {
   return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == 0xA0 || cp == 0x3000;
 }
 
+// A code point of the text as drawn: a character, a code point of markup
+// (drawn as a zero-area quad), or the first code point of a quad tag, which
+// owns the tag's empty box.
 struct Glyph {
+  enum class Kind { Char, Tag, Quad };
   std::uint32_t cp;
   float advance;
+  Kind kind = Kind::Char;
+  float em = 0;         // the font size it is drawn at (a character)
+  float boxHeight = 0;  // a quad's height
+  engine::Color32 color;
 };
+
+bool IsBlank(const Glyph& g) {
+  return g.kind == Glyph::Kind::Char && IsBlank(g.cp);
+}
 
 // The glyphs of each line: a newline ends its line (and belongs to it); with
 // a wrap width, a glyph that does not fit starts a new line, taking the word
-// it ends along when the line has a blank before it.
+// it ends along when the line has a blank before it. Markup never breaks a line.
 std::vector<std::vector<Glyph>> BreakLines(const std::vector<Glyph>& glyphs, float wrapWidth) {
   std::vector<std::vector<Glyph>> lines(1);
   float width = 0;
   for (const Glyph& g : glyphs) {
     std::vector<Glyph>& line = lines.back();
-    if (wrapWidth > 0 && !IsBlank(g.cp) && !line.empty() && width + g.advance > wrapWidth + 1e-4f) {
-      auto blank = std::find_if(line.rbegin(), line.rend(), [](const Glyph& x) { return IsBlank(x.cp); });
+    if (wrapWidth > 0 && g.kind != Glyph::Kind::Tag && !IsBlank(g) && !line.empty() &&
+        width + g.advance > wrapWidth + 1e-4f) {
+      auto blank = std::find_if(line.rbegin(), line.rend(), [](const Glyph& x) { return IsBlank(x); });
       auto from = blank == line.rend() ? line.end() : blank.base();  // no blank: break here
       std::vector<Glyph> carried(from, line.end());
       line.erase(from, line.end());
@@ -201,7 +257,7 @@ std::vector<std::vector<Glyph>> BreakLines(const std::vector<Glyph>& glyphs, flo
     }
     lines.back().push_back(g);
     width += g.advance;
-    if (g.cp == '\n') {
+    if (g.kind == Glyph::Kind::Char && g.cp == '\n') {
       lines.emplace_back();
       width = 0;
     }
@@ -212,7 +268,7 @@ std::vector<std::vector<Glyph>> BreakLines(const std::vector<Glyph>& glyphs, flo
 // A line's drawn width: trailing blanks do not count.
 float LineWidth(const std::vector<Glyph>& line) {
   std::size_t end = line.size();
-  while (end > 0 && IsBlank(line[end - 1].cp)) --end;
+  while (end > 0 && IsBlank(line[end - 1])) --end;
   float w = 0;
   for (std::size_t i = 0; i < end; ++i) w += line[i].advance;
   return w;
@@ -231,18 +287,83 @@ void AddQuad(VertexHelper& vh, UIVertex v, float left, float top, float right, f
   vh.AddTriangle(base + 2, base + 3, base);
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA" (quotes allowed around it); false for anything else.
+bool ParseHexColor(std::string_view value, engine::Color32* out) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
+  if (value.empty() || value[0] != '#' || (value.size() != 7 && value.size() != 9)) return false;
+  std::uint8_t c[4] = {0, 0, 0, 255};
+  for (std::size_t k = 0; k + 1 < value.size(); k += 2) {
+    int hi = HexDigit(value[k + 1]), lo = HexDigit(value[k + 2]);
+    if (hi < 0 || lo < 0) return false;
+    c[k / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  *out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+// The glyphs of a text: every code point one glyph. With rich text, the
+// code points of a recognised tag are markup; size and colour tags change
+// what they enclose, a quad tag's first code point owns its box.
+std::vector<Glyph> ShapeText(std::string_view text, const Font& font, int fontSize, bool richText,
+                             engine::Color32 baseColor) {
+  std::vector<Glyph> glyphs;
+  std::vector<int> sizes{fontSize};
+  std::vector<engine::Color32> colors{baseColor};
+  auto addMarkup = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to;) {
+      std::size_t n = 1;
+      std::uint32_t cp = NextCodePoint(text, i, &n);
+      glyphs.push_back({cp, 0, Glyph::Kind::Tag, 0, 0, colors.back()});
+      i += n;
+    }
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (richText && text[i] == '<') {
+      float quadWidth = 0, quadHeight = 0;
+      int size = 0;
+      if (std::size_t n = QuadAt(text, i, &quadWidth, &quadHeight)) {
+        glyphs.push_back({'<', quadWidth, Glyph::Kind::Quad, 0, quadHeight, colors.back()});
+        addMarkup(i + 1, i + n);
+        i += n;
+        continue;
+      }
+      if (std::size_t n = TagAt(text, i, &size)) {
+        std::string_view body = text.substr(i + 1, n - 2);
+        if (size > 0) sizes.push_back(size);
+        if (size < 0 && sizes.size() > 1) sizes.pop_back();
+        engine::Color32 c;
+        if (body.starts_with("color="))
+          colors.push_back(ParseHexColor(body.substr(6), &c) ? c : colors.back());
+        if (body == "/color" && colors.size() > 1) colors.pop_back();
+        addMarkup(i, i + n);
+        i += n;
+        continue;
+      }
+    }
+    std::size_t n = 1;
+    std::uint32_t cp = NextCodePoint(text, i, &n);
+    i += n;
+    const auto em = static_cast<float>(sizes.back());
+    glyphs.push_back({cp, cp == '\n' || cp == '\r' ? 0.0f : font.Advance(cp) * em, Glyph::Kind::Char, em, 0,
+                      colors.back()});
+  }
+  return glyphs;
+}
+
 }  // namespace
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
   const Font& font = activeFont();
   const float size = static_cast<float>(fontSize_);
-  std::vector<Glyph> glyphs;
-  for (std::size_t i = 0; i < text_.size();) {
-    std::size_t n = 1;
-    std::uint32_t cp = NextCodePoint(text_, i, &n);
-    i += n;
-    glyphs.push_back({cp, cp == '\n' || cp == '\r' ? 0.0f : font.Advance(cp) * size});
-  }
+  const std::vector<Glyph> glyphs = ShapeText(text_, font, fontSize_, supportRichText_, color().ToColor32());
   const engine::Rect r = rectTransform()->rect();
   const float wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap ? r.width : 0;
   const auto lines = BreakLines(glyphs, wrap);
@@ -254,7 +375,6 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
                                : r.yMin() + blockHeight;
   const float ascent = font.metrics().ascent * size, descent = size - ascent;
   UIVertex v = UIVertex::simpleVert;
-  v.color = color().ToColor32();
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const float lineWidth = LineWidth(lines[k]);
     float pen = column == 0   ? r.xMin()
@@ -262,10 +382,16 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
                               : r.xMax() - lineWidth;
     const float baseline = top - ascent - lineStep * static_cast<float>(k);
     for (const Glyph& g : lines[k]) {
-      if (IsBlank(g.cp))
+      v.color = g.color;
+      if (g.kind == Glyph::Kind::Quad) {
+        // The box stands where the line's em box starts below the baseline.
+        AddQuad(vh, v, pen, baseline - descent + g.boxHeight, pen + g.advance, baseline - descent);
+      } else if (g.kind == Glyph::Kind::Tag || IsBlank(g)) {
         AddQuad(vh, v, pen, baseline, pen, baseline);
-      else
-        AddQuad(vh, v, pen, baseline + ascent, pen + g.advance, baseline - descent);
+      } else {
+        const float above = font.metrics().ascent * g.em;
+        AddQuad(vh, v, pen, baseline + above, pen + g.advance, baseline - (g.em - above));
+      }
       pen += g.advance;
     }
   }

@@ -10,7 +10,8 @@
 // (docs/ui-engine.md, "Text"): by default a character is half the font size
 // wide, a wide one (U+1100 and above) the full size; a line is the font size
 // times the font's line height times the line spacing high. Its mesh is one
-// quad per code point. Main thread only.
+// quad per code point, markup included (zero-area with rich text; a quad tag
+// "<quad width=W height=H />" is a W-wide empty box). Main thread only.
 #pragma once
 
 #include <memory>
@@ -76,6 +77,13 @@ class Text : public MaskableGraphic {
   void SetSupportRichText(bool on);
   HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
   void SetHorizontalOverflow(HorizontalWrapMode mode);
+  // Whether a rebuild of the font's glyph texture marks the text for a new
+  // mesh (on). Headless fonts have no texture, so the switch is only kept
+  // and its changes counted, for the components that turn it off around
+  // work on their own mesh.
+  bool reactsToFontTextureRebuild() const { return reactsToFontTextureRebuild_; }
+  void SetReactToFontTextureRebuild(bool on);
+  int fontTextureReactionSwitches() const { return fontTextureReactionSwitches_; }
 
   // Canvas units.
   float preferredWidth() const { return GetPreferredWidth(text_); }
@@ -89,7 +97,9 @@ class Text : public MaskableGraphic {
 
  protected:
   // One quad per code point of the text, laid out in the rectangle
-  // (docs/ui-engine.md, "Text"); a blank is a zero-area quad at the pen.
+  // (docs/ui-engine.md, "Text"); a blank is a zero-area quad at the pen, and
+  // so, with rich text, is each code point of a tag, except that a quad
+  // tag's first code point owns the tag's empty box.
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
@@ -104,6 +114,8 @@ class Text : public MaskableGraphic {
   float lineSpacing_ = 1;
   bool supportRichText_ = true;
   HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+  bool reactsToFontTextureRebuild_ = true;
+  int fontTextureReactionSwitches_ = 0;
 };
 
 }  // namespace ui

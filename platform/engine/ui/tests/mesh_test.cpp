@@ -111,6 +111,58 @@ TEST_F(MeshTest, OneQuadPerCodePointBlanksAtThePenAndWrapAtTheLastBlank) {
   EXPECT_EQ(t->mesh().vertices[20 * 4].position, (Vector3{200, 100, 0}));
 }
 
+// Rich text at size 20, upper left (top 100, baseline 84): every code point
+// owns four vertices; markup is zero-area at the pen, a quad tag's first code
+// point owns its box, a size tag sizes what it encloses.
+TEST_F(MeshTest, RichTextMarkupKeepsFourVerticesPerCodePoint) {
+  struct Case {
+    const char* text;
+    std::size_t codePoints;
+    int quad;  // the quad whose corners are checked
+    float left, top, right, bottom;
+  } cases[] = {
+      {"a<b>b</b>", 9, 0, 0, 100, 10, 80},
+      {"a<b>b</b>", 9, 1, 10, 84, 10, 84},                        // "<" of <b>: at the pen, no area
+      {"a<b>b</b>", 9, 4, 10, 100, 20, 80},                       // b follows a without room for the tag
+      {"a<quad width=30 height=40 />b", 29, 1, 10, 120, 40, 80},  // the box stands on the em box's bottom
+      {"a<quad width=30 height=40 />b", 29, 28, 40, 100, 50, 80},
+      {"a<quad width=2.5 height=20 />", 29, 1, 10, 100, 12.5f, 80},
+      {"<size=40>a</size>b", 18, 9, 0, 116, 20, 76},  // ascent 0.8 of 40 above the baseline
+      {"a<q>b", 5, 1, 10, 100, 20, 80},               // not a tag: drawn as it stands
+  };
+  for (const Case& c : cases) {
+    ui::Text* t = NewText(c.text);
+    t->Rebuild();
+    const auto& v = t->mesh().vertices;
+    ASSERT_EQ(v.size(), c.codePoints * 4) << c.text;
+    const auto q = static_cast<std::size_t>(c.quad) * 4;
+    EXPECT_EQ(v[q].position, (Vector3{c.left, c.top, 0})) << c.text << " quad " << c.quad;
+    EXPECT_EQ(v[q + 2].position, (Vector3{c.right, c.bottom, 0})) << c.text << " quad " << c.quad;
+    engine::DestroyImmediate(t->gameObject());
+  }
+  ui::Text* plain = NewText("a<b>b</b>");
+  plain->SetSupportRichText(false);
+  plain->Rebuild();
+  EXPECT_EQ(plain->mesh().vertices[4].position, (Vector3{10, 100, 0}));  // "<" drawn as a glyph
+  EXPECT_FLOAT_EQ(ui::TextMetrics::PreferredWidth("a<quad width=30 height=40 />b", 20, true), 50);
+}
+
+TEST_F(MeshTest, ColourTagsTintWhatTheyEncloseAndTheTextureSwitchIsCounted) {
+  ui::Text* t = NewText("a<color=#FF000080>b</color>c");
+  t->Rebuild();
+  const auto& v = t->mesh().vertices;
+  ASSERT_EQ(v.size(), 28u * 4);
+  EXPECT_EQ(v[0].color, (engine::Color32{255, 255, 255, 255}));
+  EXPECT_EQ(v[18 * 4].color, (engine::Color32{255, 0, 0, 128}));
+  EXPECT_EQ(v[27 * 4].color, (engine::Color32{255, 255, 255, 255}));
+
+  EXPECT_TRUE(t->reactsToFontTextureRebuild());
+  t->SetReactToFontTextureRebuild(false);
+  t->SetReactToFontTextureRebuild(false);
+  t->SetReactToFontTextureRebuild(true);
+  EXPECT_EQ(t->fontTextureReactionSwitches(), 2);
+}
+
 TEST_F(MeshTest, FontAssetsCarryTheMetricsAndBadOnesAreRefused) {
   engine::BundleAsset asset("Title.fontsettings", engine::AssetType::Font,
                             R"({"format": 1, "narrowAdvance": 0.6, "wideAdvance": 1.2, "lineHeight": 1.5,
