@@ -17,6 +17,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libstb-dev
   # documents, formatting, networking, physics
   libyaml-cpp-dev nlohmann-json3-dev libfmt-dev libboost-dev libbullet-dev
+  # regular expressions
+  libpcre2-dev
 )
 
 missing=()
