@@ -10,6 +10,8 @@
 #include "ui/curve_tweens_lua_api.h"
 #include "ui/ex_text.h"
 #include "ui/italic.h"
+#include "ui/rich_text.h"
+#include "ui/rich_text_lua_api.h"
 #include "ui/text_effect.h"
 #include "ui/text_effects_lua_api.h"
 #include "ui/tween_lua_api.h"
@@ -32,24 +34,32 @@ void Prop(ComponentType& type, std::string name, G get, S set) {
       [get](const C& c, const FieldOutput& out) { return out.Encode(V(std::invoke(get, c))); });
 }
 
-// The UI text's own template fields again, so a template can set them on an ExText.
+// The UI text's own template fields again, so a template can set them on a
+// kind of UI text (ExText, RichText).
+template <class C>
 void TextFields(ComponentType& type) {
   using T = ui::Text;
-  Prop<ExText, engine::Color>(type, "color", &T::color, &T::SetColor);
-  Prop<ExText, bool>(type, "raycastTarget", &T::raycastTarget, &T::SetRaycastTarget);
-  Prop<ExText, std::string>(type, "text", &T::text, &T::SetText);
-  Prop<ExText, int>(type, "fontSize", &T::fontSize, &T::SetFontSize);
-  Prop<ExText, ui::FontStyle>(type, "fontStyle", &T::fontStyle, &T::SetFontStyle);
-  Prop<ExText, ui::TextAnchor>(type, "alignment", &T::alignment, &T::SetAlignment);
-  Prop<ExText, float>(type, "lineSpacing", &T::lineSpacing, &T::SetLineSpacing);
-  Prop<ExText, bool>(type, "supportRichText", &T::supportRichText, &T::SetSupportRichText);
-  Prop<ExText, ui::HorizontalWrapMode>(type, "horizontalOverflow", &T::horizontalOverflow,
-                                       &T::SetHorizontalOverflow);
+  Prop<C, engine::Color>(type, "color", &T::color, &T::SetColor);
+  Prop<C, bool>(type, "raycastTarget", &T::raycastTarget, &T::SetRaycastTarget);
+  Prop<C, std::string>(type, "text", &T::text, &T::SetText);
+  Prop<C, int>(type, "fontSize", &T::fontSize, &T::SetFontSize);
+  Prop<C, ui::FontStyle>(type, "fontStyle", &T::fontStyle, &T::SetFontStyle);
+  Prop<C, ui::TextAnchor>(type, "alignment", &T::alignment, &T::SetAlignment);
+  Prop<C, float>(type, "lineSpacing", &T::lineSpacing, &T::SetLineSpacing);
+  Prop<C, bool>(type, "supportRichText", &T::supportRichText, &T::SetSupportRichText);
+  Prop<C, ui::HorizontalWrapMode>(type, "horizontalOverflow", &T::horizontalOverflow,
+                                  &T::SetHorizontalOverflow);
+}
+
+ComponentType RichTextComponentType() {
+  auto type = ComponentType::Of<RichText>();
+  TextFields<RichText>(type);
+  return type;
 }
 
 ComponentType ExTextType() {
   auto type = ComponentType::Of<ExText>();
-  TextFields(type);
+  TextFields<ExText>(type);
   type.CustomField<ExText>(
       "key", [](ExText& t, const FieldValue& v) { t.key = v.As<std::string>(); },
       [](const ExText& t, const FieldOutput& out) { return t.key ? out.Encode(*t.key) : nlohmann::json(); });
@@ -107,6 +117,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
   constexpr const char* ns = "ZuFramework";
   auto& m = registry.Module(Core::kModuleName);
   m.Class<ExText>("ExText", ns).NoFactory().Base<ui::Text>().Attribute(ExTextType());
+  m.Class<RichText>("RichText", ns).NoFactory().Base<ui::Text>().Attribute(RichTextComponentType());
   m.Class<Italic>("Italic", ns).NoFactory().Base<ui::BaseMeshEffect>().Attribute(ItalicType());
   m.Class<TextEffect>("TextEffect", ns).NoFactory().Base<engine::Component>().Attribute(TextEffectType());
   ZuRegisterSetting<ZuTextEffectSetting>(m, "ZuTextEffectSetting", ns);
@@ -119,6 +130,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterWidgetsLuaApi(state);
   RegisterTextEffectsLuaApi(state);
   RegisterCurveTweensLuaApi(state);
+  RegisterRichTextLuaApi(state);
 }
 
 }  // namespace ZuFramework::UIKit
