@@ -11,11 +11,11 @@
 #include "di/type_registry.h"
 #include "engine/object_template.h"
 #include "engine/register.h"
-#include "engine/ui/register.h"
 #include "engine/transform.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/register.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture2d.h"
 #include "kit_fixture.h"
@@ -224,6 +224,28 @@ TEST_F(RichTextTest, NodesAreKeptByTextAndFoundByTheirFirstId) {
   EXPECT_EQ(rich->text(), "plain");
   Tick();
   EXPECT_EQ(first->transform()->parent(), nullptr) << "the old objects are destroyed";
+}
+
+TEST_F(RichTextTest, ReplacedAndDestroyedHandlersAreReleasedWithTheObjects) {
+  ASSERT_EQ(Run("function first() end function second() end"), "");
+  auto global = [&](const char* name) {
+    state->PushGlobal(name);
+    auto f = lua::Get<lua::LuaFunctionPtr>(state->L(), -1);
+    lua_pop(state->L(), 1);
+    return f;
+  };
+  lua::LuaFunctionPtr first = global("first"), second = global("second");
+  RichText* rich = NewRichText();
+  rich->RegHyperLinkHandler(first);
+  rich->RegHyperLinkHandler(second);
+  EXPECT_TRUE(first->IsReleased());
+  EXPECT_FALSE(second->IsReleased());
+  rich->SetText("<image id=coin asset=coin />");
+  engine::Handle<engine::GameObject> coin(rich->GetGameObject("coin"));
+  engine::DestroyImmediate(rich->gameObject());
+  Tick();
+  EXPECT_TRUE(second->IsReleased());
+  EXPECT_FALSE(coin);
 }
 
 TEST_F(RichTextTest, KoreanTextsPlaceTheirObjectsByCodePoint) {
