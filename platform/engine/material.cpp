@@ -26,7 +26,8 @@ int Material::PropertyToID(std::string_view name) {
   return it->second;
 }
 
-std::shared_ptr<Material> Material::Create(std::string name, std::vector<std::string> colorProperties) {
+std::shared_ptr<Material> Material::Create(std::string name, std::vector<std::string> colorProperties,
+                                           int shaderRenderQueue) {
   std::vector<Property> properties;
   for (const std::string& property : colorProperties) {
     const int id = PropertyToID(property);
@@ -34,7 +35,7 @@ std::shared_ptr<Material> Material::Create(std::string name, std::vector<std::st
     for (const Property& p : properties) known = known || p.id == id;
     if (!known) properties.push_back({id, Color{1, 1, 1, 1}});
   }
-  return std::shared_ptr<Material>(new Material(std::move(name), std::move(properties)));
+  return std::shared_ptr<Material>(new Material(std::move(name), std::move(properties), shaderRenderQueue));
 }
 
 std::shared_ptr<Material> Material::Copy() const {
@@ -60,10 +61,47 @@ void Material::SetColor(int id, Color color) {
   if (const Property* p = Find(id)) const_cast<Property*>(p)->value = color;
 }
 
+Renderer::Renderer(const Renderer& other)
+    : Component(other), materials_(other.materials_), owned_(other.materials_.size(), false) {}
+
+void Renderer::SetMaterials(std::vector<MaterialPtr> materials) {
+  materials_ = std::move(materials);
+  owned_.assign(materials_.size(), false);
+}
+
+void Renderer::SetMaterialAt(size_t index, MaterialPtr material) {
+  if (materials_.size() <= index) {
+    materials_.resize(index + 1);
+    owned_.resize(index + 1, false);
+  }
+  materials_[index] = std::move(material);
+  owned_[index] = false;
+}
+
+const std::vector<MaterialPtr>& Renderer::InstanceMaterials() {
+  for (size_t i = 0; i < materials_.size(); ++i) {
+    if (owned_[i]) continue;
+    if (materials_[i]) materials_[i] = materials_[i]->Copy();
+    owned_[i] = true;
+  }
+  return materials_;
+}
+
+bool Renderer::hasInstanceMaterials() const {
+  for (bool owned : owned_)
+    if (!owned) return false;
+  return true;
+}
+
+void Renderer::CopyMaterialsTo(Renderer& copy) const {
+  copy.materials_.clear();
+  for (const MaterialPtr& m : materials_) copy.materials_.push_back(m ? m->Copy() : nullptr);
+  copy.owned_.assign(copy.materials_.size(), true);
+}
+
 std::unique_ptr<Component> MeshRenderer::Clone() const {
-  // A copy renders with its own materials, as instantiated objects do.
   auto copy = std::make_unique<MeshRenderer>();
-  for (const MaterialPtr& m : materials_) copy->materials_.push_back(m ? m->Copy() : nullptr);
+  CopyMaterialsTo(*copy);
   return copy;
 }
 

@@ -1,11 +1,13 @@
 // Materials: named colour properties (the shader's, fixed when the material
-// is made) read and written by name or by property id; mesh renderers with
-// their list of materials.
+// is made) read and written by name or by property id, and a render queue;
+// renderers with their list of materials, shared or this renderer's own copies.
 //
 //   auto glow = engine::Material::Create("Glow", {"_TintColor"});
 //   int tint = engine::Material::PropertyToID("_TintColor");   // one id per name, process-wide
 //   if (glow->HasProperty(tint)) glow->SetColor(tint, {1, 0, 0, 0.5f});
-//   go->AddComponent<engine::MeshRenderer>()->SetMaterials({glow});
+//   auto* r = go->AddComponent<engine::MeshRenderer>();
+//   r->SetMaterials({glow});                                  // shared with every user of glow
+//   r->InstanceMaterials()[0]->SetRenderQueue(3100);          // this renderer's own copy
 //
 // Headless: the colours are what code reads. Main thread only (ids: any thread).
 #pragma once
@@ -24,9 +26,11 @@ class Material {
  public:
   // A material whose shader has these colour properties, each starting
   // white. Without a list: "_Color" only.
+  // shaderRenderQueue is the queue the shader draws in (kGeometryQueue unless told).
   static std::shared_ptr<Material> Create(std::string name,
-                                          std::vector<std::string> colorProperties = {"_Color"});
-  // A copy with its own colours (the name gains nothing).
+                                          std::vector<std::string> colorProperties = {"_Color"},
+                                          int shaderRenderQueue = kGeometryQueue);
+  // A copy with its own colours and render queue (the name gains nothing).
   std::shared_ptr<Material> Copy() const;
 
   // The id of a property name; the same name always gives the same id.
@@ -45,32 +49,71 @@ class Material {
   Color color() const { return GetColor("_Color"); }
   void SetColor(Color color) { SetColor("_Color", color); }
 
+  // The queue the material draws in: the one set, or the shader's own while
+  // kShaderQueue (-1, the start) is set. Values below -1 are taken as -1.
+  static constexpr int kShaderQueue = -1;
+  static constexpr int kGeometryQueue = 2000;
+  int renderQueue() const { return renderQueue_ == kShaderQueue ? shaderRenderQueue_ : renderQueue_; }
+  void SetRenderQueue(int queue) { renderQueue_ = queue < kShaderQueue ? kShaderQueue : queue; }
+  int shaderRenderQueue() const { return shaderRenderQueue_; }
+
  private:
   struct Property {
     int id;
     Color value;
   };
-  Material(std::string name, std::vector<Property> properties)
-      : name_(std::move(name)), properties_(std::move(properties)) {}
+  Material(std::string name, std::vector<Property> properties, int shaderRenderQueue)
+      : name_(std::move(name)), properties_(std::move(properties)), shaderRenderQueue_(shaderRenderQueue) {}
   const Property* Find(int id) const;
 
   std::string name_;
   std::vector<Property> properties_;
+  int shaderRenderQueue_;
+  int renderQueue_ = kShaderQueue;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-// The renderer of a mesh: its materials, one per sub-mesh.
-class MeshRenderer final : public Component {
+// What every renderer has: its materials, one per sub-mesh. They are shared
+// (a material set here is the same object every other user holds) until
+// InstanceMaterials makes this renderer's own copies.
+class Renderer : public Component {
  public:
+  // The materials as they stand: the shared ones, or the copies once made.
   const std::vector<MaterialPtr>& materials() const { return materials_; }
-  void SetMaterials(std::vector<MaterialPtr> materials) { materials_ = std::move(materials); }
+  // Shared materials again: a later InstanceMaterials copies these.
+  void SetMaterials(std::vector<MaterialPtr> materials);
   // The first material; null without one.
   MaterialPtr material() const { return materials_.empty() ? nullptr : materials_.front(); }
-  std::unique_ptr<Component> Clone() const override;
+
+  // This renderer's own copies of its materials, made on the first call
+  // (they then replace the shared ones in materials()); changing them leaves
+  // every other user of the shared materials alone. Null entries stay null.
+  const std::vector<MaterialPtr>& InstanceMaterials();
+  // Whether every material in materials() is this renderer's own copy.
+  bool hasInstanceMaterials() const;
+
+ protected:
+  Renderer() = default;
+  // A plain copy shares the original's materials (none of them is its own).
+  Renderer(const Renderer& other);
+  // For Clone: the copy gets its own copies of these materials.
+  void CopyMaterialsTo(Renderer& copy) const;
+  MaterialPtr MaterialAt(size_t index) const {
+    return index < materials_.size() ? materials_[index] : nullptr;
+  }
+  void SetMaterialAt(size_t index, MaterialPtr material);
 
  private:
   std::vector<MaterialPtr> materials_;
+  std::vector<bool> owned_;  // per entry of materials_: this renderer's own copy
+};
+
+// The renderer of a mesh. A copy made by Instantiate has its own copies of the materials.
+class MeshRenderer final : public Renderer {
+ public:
+  MeshRenderer() = default;
+  std::unique_ptr<Component> Clone() const override;
 };
 
 }  // namespace engine

@@ -59,20 +59,20 @@ class ParticleSystem final : public Component {
   double time_ = 0;
 };
 
-class ParticleSystemRenderer final : public Component {
+// Its materials: the particles' first, the trails' second. A copy made by
+// Instantiate shares them.
+class ParticleSystemRenderer final : public Renderer {
  public:
+  ParticleSystemRenderer() = default;
   int sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
-  MaterialPtr material() const { return material_; }
-  void SetMaterial(MaterialPtr material) { material_ = std::move(material); }
-  MaterialPtr trailMaterial() const { return trailMaterial_; }
-  void SetTrailMaterial(MaterialPtr material) { trailMaterial_ = std::move(material); }
+  void SetMaterial(MaterialPtr material) { SetMaterialAt(0, std::move(material)); }
+  MaterialPtr trailMaterial() const { return MaterialAt(1); }
+  void SetTrailMaterial(MaterialPtr material) { SetMaterialAt(1, std::move(material)); }
   std::unique_ptr<Component> Clone() const override { return CloneOf(*this); }
 
  private:
   int sortingOrder_ = 0;
-  MaterialPtr material_;
-  MaterialPtr trailMaterial_;
 };
 
 }  // namespace engine

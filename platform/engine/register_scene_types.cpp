@@ -164,10 +164,11 @@ void RegisterSceneComponentTypes(di::ModuleInfo& m) {
           "color", [](SpriteRenderer& s, const FieldValue& v) { s.SetColor(v.As<Color>()); },
           [](const SpriteRenderer& s, const FieldOutput& out) { return out.Encode(s.color()); }));
   m.Class<Animator>("Animator", ns).Base<Component>().Attribute(AnimatorType());
-  m.Class<MeshRenderer>("MeshRenderer", ns).Base<Component>().Attribute(ComponentType::Of<MeshRenderer>());
+  m.Class<Renderer>("Renderer", ns).Base<Component>().NoFactory();
+  m.Class<MeshRenderer>("MeshRenderer", ns).Base<Renderer>().Attribute(ComponentType::Of<MeshRenderer>());
   m.Class<ParticleSystem>("ParticleSystem", ns).Base<Component>().Attribute(ParticleSystemType());
   m.Class<ParticleSystemRenderer>("ParticleSystemRenderer", ns)
-      .Base<Component>()
+      .Base<Renderer>()
       .Attribute(ComponentType::Of<ParticleSystemRenderer>().CustomField<ParticleSystemRenderer>(
           "sortingOrder",
           [](ParticleSystemRenderer& r, const FieldValue& v) { r.SetSortingOrder(v.As<int>()); },
