@@ -162,6 +162,11 @@ const std::vector<Touch>& Input::touches() {
   return s != nullptr ? s->touches() : kNone;
 }
 
+bool Input::GetMouseButtonDown(int button) {
+  const auto& all = touches();
+  return button == 0 && !all.empty() && all.front().phase == TouchPhase::Began;
+}
+
 std::size_t Input::touchCount() {
   return touches().size();
 }

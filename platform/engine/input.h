@@ -102,6 +102,10 @@ class Input {
   static std::size_t touchCount();
   static Touch GetTouch(std::size_t index);  // std::out_of_range past the end
   static const std::vector<Touch>& touches();
+  // Whether the button went down in this frame. Button 0 is the primary
+  // pointer: the first pointer, down in this frame while no other was down
+  // before it. There is no mouse, so other buttons never go down.
+  static bool GetMouseButtonDown(int button);
 
   // ---- The source (the next frame); std::logic_error without an engine.
   // Pressing a key or pointer that is already down (after what is queued), or

@@ -1,12 +1,13 @@
-// Engine.Time, Engine.Screen and Engine.Application for the scripts, with
-// the enumeration tables Engine.RuntimePlatform, Engine.SystemLanguage and
-// Engine.NetworkReachability (names to numbers).
+// Engine.Time, Engine.Screen, Engine.Application and Engine.TouchScreenKeyboard
+// for the scripts, with the enumeration tables Engine.RuntimePlatform,
+// Engine.SystemLanguage and Engine.NetworkReachability (names to numbers).
 #include <string>
 
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/lua/lua_api_parts.h"
 #include "engine/screen.h"
+#include "engine/touch_screen_keyboard.h"
 #include "lua/class_builder.h"
 
 namespace engine::lua_api {
@@ -92,12 +93,25 @@ void RegisterApplication(lua::LuaState& state) {
             &ReachabilityName);
 }
 
+void RegisterTouchScreenKeyboard(lua::LuaState& state) {
+  using K = TouchScreenKeyboard;
+  lua::ClassBuilder<K>(state, "Engine.TouchScreenKeyboard")
+      .StaticProperty("isSupported", [] { return K::isSupported(); })
+      .Property(
+          "text", [](const K& k) { return k.text(); },
+          [](K& k, std::string text) { k.SetText(std::move(text)); })
+      .Property("status", [](const K& k) { return static_cast<int>(k.status()); })
+      .Property(
+          "active", [](const K& k) { return k.active(); }, [](K& k, bool active) { k.SetActive(active); });
+}
+
 }  // namespace
 
 void RegisterServices(lua::LuaState& state) {
   RegisterTime(state);
   RegisterScreen(state);
   RegisterApplication(state);
+  RegisterTouchScreenKeyboard(state);
 }
 
 }  // namespace engine::lua_api

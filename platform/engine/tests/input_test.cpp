@@ -93,6 +93,29 @@ TEST(Input, HeldPointerIsStationaryUntilMovedAndCanceledEndsIt) {
   EXPECT_THROW(Input::GetTouch(1), std::out_of_range);
 }
 
+TEST(Input, PrimaryButtonGoesDownOnlyInTheFrameTheFirstPointerBegan) {
+  Engine engine;
+  std::vector<bool> primary;
+  auto frame = [&] {
+    engine.Tick();
+    primary.push_back(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButtonDown(1));
+  };
+  frame();  // nothing down
+  Input::PressPointer(0, {10, 10});
+  frame();  // the primary goes down
+  frame();  // held
+  Input::PressPointer(1, {20, 20});
+  frame();  // a second finger is not the primary
+  Input::ReleasePointer(0);
+  Input::ReleasePointer(1);
+  frame();
+  frame();
+  Input::PressPointer(3, {5, 5});
+  frame();  // the first pointer again, whatever its id
+  EXPECT_EQ(primary, (std::vector<bool>{false, true, false, false, false, false, true}));
+}
+
 TEST(Input, SourceRefusesWhatCannotHappen) {
   EXPECT_THROW(Input::PressKey(KeyCode::A), std::logic_error);  // no engine
   EXPECT_FALSE(Input::GetKey(KeyCode::A));

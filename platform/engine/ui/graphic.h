@@ -17,6 +17,7 @@
 
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/material.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_vertex.h"
 #include "engine/vector.h"
@@ -41,6 +42,9 @@ class Graphic : public engine::Component, public IRectTransformDimensionsListene
   virtual void SetColor(engine::Color color);
   bool raycastTarget() const { return raycastTarget_; }
   void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+  // The material it draws with; null: the default UI material.
+  const engine::MaterialPtr& material() const { return material_; }
+  void SetMaterial(engine::MaterialPtr material) { material_ = std::move(material); }
 
   // The object's rect transform, added when it has none.
   RectTransform* rectTransform() const;
@@ -81,7 +85,10 @@ class Graphic : public engine::Component, public IRectTransformDimensionsListene
   Graphic() = default;
   // A copy starts with no mesh of its own and rebuilds when it is enabled.
   Graphic(const Graphic& other)
-      : Component(other), color_(other.color_), raycastTarget_(other.raycastTarget_) {}
+      : Component(other),
+        color_(other.color_),
+        raycastTarget_(other.raycastTarget_),
+        material_(other.material_) {}
 
   // Fills the builder with the graphic's own mesh. The base draws its
   // rectangle as one quad (upper left, upper right, lower right, lower left)
@@ -91,6 +98,7 @@ class Graphic : public engine::Component, public IRectTransformDimensionsListene
  private:
   engine::Color color_ = engine::Color::white();
   bool raycastTarget_ = true;
+  engine::MaterialPtr material_;
   bool verticesDirty_ = false;
   int rebuildCount_ = 0;
   UIMesh mesh_;

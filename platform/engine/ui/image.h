@@ -6,12 +6,15 @@
 //   icon->SetNativeSize();                    // the sprite's pixel size in canvas units
 //   icon->SetFillAmount(0.25f);               // for a filled image
 //
+// Meshes (docs/ui-engine.md, "Meshes"): a simple image is one quad, corners
+// left-bottom, left-top, right-top, right-bottom; a sliced one whose sprite
+// has a border is nine such quads, column by column from the left, each
+// column from the bottom. Tiled and filled images draw as simple ones.
 // Main thread only.
 #pragma once
 
 #include <memory>
 
-#include "engine/material.h"
 #include "engine/rect.h"
 #include "engine/ui/graphic.h"
 
@@ -25,12 +28,10 @@ class Image : public MaskableGraphic {
   enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
 
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-  void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+  // A new sprite or type marks the mesh for a rebuild.
+  void SetSprite(std::shared_ptr<Sprite> sprite);
   Type type() const { return type_; }
-  void SetType(Type type) { type_ = type; }
-  // The material it draws with; null: the default UI material.
-  const engine::MaterialPtr& material() const { return material_; }
-  void SetMaterial(engine::MaterialPtr material) { material_ = std::move(material); }
+  void SetType(Type type);
   // Clamped to 0 .. 1.
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);
@@ -44,9 +45,14 @@ class Image : public MaskableGraphic {
 
   std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
 
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
+  // The sprite's pixels per canvas unit.
+  float PixelsPerUnit() const;
+
   std::shared_ptr<Sprite> sprite_;
-  engine::MaterialPtr material_;
   Type type_ = Type::Simple;
   float fillAmount_ = 1;
   bool preserveAspect_ = false;

@@ -8,12 +8,14 @@
 //   field->SetText("hello");                  // onValueChanged("hello")
 //   field->DeactivateInputField();            // onEndEdit("hello")
 //
-// Main thread only.
+// The keyboard type and input type are what a touch keyboard opened for the
+// field is asked for (engine/touch_screen_keyboard.h). Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/touch_screen_keyboard.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"
 
@@ -24,6 +26,9 @@ class Text;
 
 class InputField : public Selectable, public IPointerClickHandler {
  public:
+  // Standard text, text with autocorrection, or a password (hidden, no autocorrection).
+  enum class InputType { Standard = 0, AutoCorrect = 1, Password = 2 };
+
   const std::string& text() const { return text_; }
   // Cut to characterLimit; a change invokes onValueChanged once.
   void SetText(std::string text);
@@ -33,6 +38,10 @@ class InputField : public Selectable, public IPointerClickHandler {
   void SetCharacterLimit(int limit);
   bool readOnly() const { return readOnly_; }
   void SetReadOnly(bool on) { readOnly_ = on; }
+  engine::TouchScreenKeyboardType keyboardType() const { return keyboardType_; }
+  void SetKeyboardType(engine::TouchScreenKeyboardType type) { keyboardType_ = type; }
+  InputType inputType() const { return inputType_; }
+  void SetInputType(InputType type) { inputType_ = type; }
 
   // Shows the text; the placeholder shows while the text is empty.
   Text* textComponent() const { return textComponent_.Get(); }
@@ -63,6 +72,8 @@ class InputField : public Selectable, public IPointerClickHandler {
   std::string text_;
   int characterLimit_ = 0;
   bool readOnly_ = false;
+  engine::TouchScreenKeyboardType keyboardType_ = engine::TouchScreenKeyboardType::Default;
+  InputType inputType_ = InputType::Standard;
   bool focused_ = false;
   engine::Handle<Text> textComponent_;
   engine::Handle<Graphic> placeholder_;

@@ -137,10 +137,21 @@ void ScrollRect::RemapReferences(const engine::CloneMap& map) {
   viewport_ = map.Map(viewport_);
 }
 
+ScrollRect::ScrollRect(const ScrollRect& other)
+    : Component(other),
+      IInitializePotentialDragHandler(other),
+      IBeginDragHandler(other),
+      IDragHandler(other),
+      IEndDragHandler(other),
+      content_(other.content_),
+      viewport_(other.viewport_),
+      horizontal_(other.horizontal_),
+      vertical_(other.vertical_),
+      lastView_(other.lastView_),
+      lastContent_(other.lastContent_) {}
+
 std::unique_ptr<engine::Component> ScrollRect::Clone() const {
-  auto copy = CloneOf(*this);
-  static_cast<ScrollRect&>(*copy).onValueChanged_ = std::make_shared<UIEvent<engine::Vector2>>();
-  return copy;
+  return CloneOf(*this);
 }
 
 }  // namespace ui

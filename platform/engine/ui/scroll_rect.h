@@ -35,6 +35,11 @@ class ScrollRect : public engine::Component,
                    public IDragHandler,
                    public IEndDragHandler {
  public:
+  ScrollRect() = default;
+  // A copy has the original's settings and a value-changed event of its own
+  // (what derived views copy from too).
+  ScrollRect(const ScrollRect& other);
+
   RectTransform* content() const { return content_.Get(); }
   void SetContent(RectTransform* content);
   RectTransform* viewport() const { return viewport_.Get(); }

@@ -27,6 +27,12 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, engin
   return sprite;
 }
 
+void Sprite::SetBorder(engine::Vector4 border) {
+  if (!(border.x >= 0 && border.y >= 0 && border.z >= 0 && border.w >= 0))
+    throw std::invalid_argument("Sprite: a border is not negative");
+  border_ = border;
+}
+
 std::shared_ptr<Sprite> Sprite::Clone() const {
   auto copy = std::make_shared<Sprite>(*this);
   copy->name_ = name_ + "(Clone)";

@@ -40,8 +40,13 @@ class Sprite {
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   // The rectangle's size in world units.
   engine::Vector2 size() const { return rect_.size() / pixelsPerUnit_; }
+  // The edges a sliced image keeps unstretched, in pixels from the rectangle's
+  // sides: x left, y bottom, z right, w top (zero by default). Negative
+  // values are std::invalid_argument.
+  engine::Vector4 border() const { return border_; }
+  void SetBorder(engine::Vector4 border);
 
-  // A copy with the same texture, rectangle and pivot, named "<name>(Clone)".
+  // A copy with the same texture, rectangle, pivot and border, named "<name>(Clone)".
   std::shared_ptr<Sprite> Clone() const;
 
  private:
@@ -50,6 +55,7 @@ class Sprite {
   engine::Rect rect_;
   engine::Vector2 pivot_;
   float pixelsPerUnit_ = kDefaultPixelsPerUnit;
+  engine::Vector4 border_;
 };
 
 class SpriteAtlas {

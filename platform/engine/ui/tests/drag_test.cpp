@@ -203,3 +203,38 @@ TEST_F(ScrollDrags, ADerivedScrollViewOverridesTheHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drag handlers above an object: the parent and its ancestors only, inactive and disabled ones too,
+// nearest first; delivery skips what was destroyed since.
+TEST_F(Drags, HandlersInParentsAreFoundAboveTheObjectInactiveOnesIncluded) {
+  GameObject* top = scene.Element("top", {0, 0, 500, 500});
+  GameObject* middle = scene.Element("middle", {0, 0, 400, 400}, top);
+  GameObject* self = scene.Element("self", {0, 0, 300, 300}, middle);
+  Dragged(self);  // never its own
+  auto* topLog = Dragged(top);
+  Dragged(middle)->SetEnabled(false);
+  middle->SetActive(false);
+  auto* scroll = top->AddComponent<ui::ScrollRect>();  // handles all four as well
+
+  auto above = ui::DragHandlersInParents::Of(self);
+  ASSERT_EQ(above.beginDrag.size(), 3u);
+  EXPECT_EQ(above.beginDrag[0]->gameObject(), middle);
+  EXPECT_EQ(above.beginDrag[1].Get(), topLog);
+  EXPECT_EQ(above.beginDrag[2].Get(), scroll);
+  EXPECT_EQ(above.initializePotentialDrag.size(), 3u);
+  EXPECT_EQ(above.drag.size(), 3u);
+  EXPECT_EQ(above.endDrag.size(), 3u);
+
+  engine::DestroyImmediate(scroll);
+  PointerEventData data;
+  data.position = {7, 8};
+  ui::DragHandlersInParents::Deliver(above.beginDrag, data, &ui::IBeginDragHandler::OnBeginDrag);
+  EXPECT_EQ(log, (std::vector<std::string>{"middle:begin p0 (7,8) d(0,0) from(0,0)",
+                                           "top:begin p0 (7,8) d(0,0) from(0,0)"}));
+  EXPECT_TRUE(ui::DragHandlersInParents::Of(top).beginDrag.empty());
+  EXPECT_TRUE(ui::DragHandlersInParents::Of(nullptr).drag.empty());
+}
+
+}  // namespace

@@ -11,8 +11,11 @@
 #include "engine/asset_bundle.h"
 #include "engine/component_lookup.h"
 #include "engine/console.h"
+#include "engine/ui/image.h"
 #include "engine/ui/shadow.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture2d.h"
 #include "engine/ui/vertex_gradient.h"
 #include "engine/ui/vertex_helper.h"
 #include "fixtures/ui_scene.h"
@@ -314,6 +317,120 @@ TEST_F(MeshTest, RequiredComponentsComeFirstUnlessOneIsThere) {
   labelled->AddComponent<ui::Text>();
   labelled->AddComponent<NeedsText>();
   EXPECT_EQ(labelled->GetComponents<ui::Text>().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Corner {
+  float x, y, u, v;
+};
+
+std::vector<Corner> Corners(const ui::UIMesh& mesh) {
+  std::vector<Corner> out;
+  for (const UIVertex& v : mesh.vertices) out.push_back({v.position.x, v.position.y, v.uv0.x, v.uv0.y});
+  return out;
+}
+
+void ExpectCorners(const ui::UIMesh& mesh, const std::vector<Corner>& expected) {
+  const auto got = Corners(mesh);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_FLOAT_EQ(got[i].x, expected[i].x) << i;
+    EXPECT_FLOAT_EQ(got[i].y, expected[i].y) << i;
+    EXPECT_FLOAT_EQ(got[i].u, expected[i].u) << i;
+    EXPECT_FLOAT_EQ(got[i].v, expected[i].v) << i;
+  }
+}
+
+// An image of 100 x 60 whose sprite is the 50 x 30 pixels at (10, 20) of a
+// 100 x 100 texture, at 100 pixels per unit (one pixel a canvas unit).
+class ImageMeshTest : public testing::Test {
+ protected:
+  ui::Image* NewImage(engine::Vector4 border, ui::Image::Type type) {
+    auto sprite =
+        ui::Sprite::Create(std::make_shared<ui::Texture2D>(100, 100), {10, 20, 50, 30}, {0.5f, 0.5f});
+    sprite->SetBorder(border);
+    auto* image = scene_.ImageAt("Image", {0, 0, 100, 60});
+    image->SetSprite(sprite);
+    image->SetType(type);
+    image->Rebuild();
+    return image;
+  }
+  ui::testing::UiScene scene_{1000, 2000};
+};
+
+TEST_F(ImageMeshTest, SimpleImageIsOneQuadFromTheLeftBottomClockwise) {
+  for (auto type : {ui::Image::Type::Simple, ui::Image::Type::Sliced}) {  // sliced without a border too
+    ui::Image* image = NewImage({}, type);
+    ExpectCorners(image->mesh(),
+                  {{0, 0, 0.1f, 0.2f}, {0, 60, 0.1f, 0.5f}, {100, 60, 0.6f, 0.5f}, {100, 0, 0.6f, 0.2f}});
+    EXPECT_EQ(image->mesh().indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
+    engine::DestroyImmediate(image->gameObject());
+  }
+}
+
+TEST_F(ImageMeshTest, SlicedImageIsNineQuadsColumnByColumnFromTheLeftBottom) {
+  ui::Image* image = NewImage({5, 4, 10, 6}, ui::Image::Type::Sliced);
+  const ui::UIMesh& mesh = image->mesh();
+  ASSERT_EQ(mesh.vertices.size(), 36u);
+  ASSERT_EQ(mesh.indices.size(), 54u);
+  const float xs[] = {0, 5, 90, 100}, ys[] = {0, 4, 54, 60};
+  const float us[] = {0.1f, 0.15f, 0.5f, 0.6f}, vs[] = {0.2f, 0.24f, 0.44f, 0.5f};
+  std::vector<Corner> expected;
+  for (int x = 0; x < 3; ++x) {
+    for (int y = 0; y < 3; ++y) {
+      expected.push_back({xs[x], ys[y], us[x], vs[y]});
+      expected.push_back({xs[x], ys[y + 1], us[x], vs[y + 1]});
+      expected.push_back({xs[x + 1], ys[y + 1], us[x + 1], vs[y + 1]});
+      expected.push_back({xs[x + 1], ys[y], us[x + 1], vs[y]});
+    }
+  }
+  ExpectCorners(mesh, expected);
+  EXPECT_EQ(std::vector<std::uint32_t>(mesh.indices.begin() + 48, mesh.indices.end()),
+            (std::vector<std::uint32_t>{32, 33, 34, 34, 35, 32}));
+}
+
+TEST_F(ImageMeshTest, BordersWiderThanTheImageShrinkInProportion) {
+  ui::Image* image = NewImage({150, 0, 50, 0}, ui::Image::Type::Sliced);
+  const auto corners = Corners(image->mesh());
+  EXPECT_FLOAT_EQ(corners[4].x, 0);  // the middle column's left edge: 150 of 200 scaled to 100
+  EXPECT_FLOAT_EQ(corners[12].x, 75);
+  EXPECT_FLOAT_EQ(corners[24].x, 75);  // the right column starts where the middle one ends
+  EXPECT_FLOAT_EQ(corners[26].x, 100);
+  EXPECT_THROW(image->sprite()->SetBorder({-1, 0, 0, 0}), std::invalid_argument);
+}
+
+TEST_F(ImageMeshTest, ANewSpriteOrTypeRebuildsTheMesh) {
+  ui::Image* image = NewImage({5, 5, 5, 5}, ui::Image::Type::Simple);
+  scene_.engine.Tick();
+  const int built = image->meshRebuildCount();
+  image->SetType(ui::Image::Type::Sliced);
+  scene_.engine.Tick();
+  EXPECT_EQ(image->meshRebuildCount(), built + 1);
+  EXPECT_EQ(image->mesh().vertices.size(), 36u);
+  image->SetType(ui::Image::Type::Sliced);
+  image->SetSprite(image->sprite());
+  scene_.engine.Tick();
+  EXPECT_EQ(image->meshRebuildCount(), built + 1);
+}
+
+// A graphic that draws nothing is still hit by raycasts.
+struct Invisible : ui::MaskableGraphic {
+  void OnPopulateMesh(ui::VertexHelper& vh) override { vh.Clear(); }
+  std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
+};
+
+TEST(GraphicRaycasts, AGraphicWithAnEmptyMeshIsStillHit) {
+  ui::testing::UiScene scene(1000, 2000);
+  auto* invisible = scene.Element("Invisible", {100, 100, 200, 200})->AddComponent<Invisible>();
+  scene.engine.Tick();
+  EXPECT_TRUE(invisible->mesh().vertices.empty());
+  EXPECT_GE(invisible->meshRebuildCount(), 1);
+  const auto hits = ui::GraphicRaycaster::RaycastAll({150, 150});
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].gameObject.Get(), invisible->gameObject());
 }
 
 }  // namespace
