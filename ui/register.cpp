@@ -12,6 +12,7 @@
 #include "ui/italic.h"
 #include "ui/rich_text.h"
 #include "ui/rich_text_lua_api.h"
+#include "ui/small_widgets_lua_api.h"
 #include "ui/text_effect.h"
 #include "ui/text_effects_lua_api.h"
 #include "ui/tween_lua_api.h"
@@ -122,12 +123,14 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<TextEffect>("TextEffect", ns).NoFactory().Base<engine::Component>().Attribute(TextEffectType());
   ZuRegisterSetting<ZuTextEffectSetting>(m, "ZuTextEffectSetting", ns);
   RegisterWidgetTypes(registry);
+  RegisterSmallWidgetTypes(registry);
   RegisterCurveTweenTypes(registry);
 }
 
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterTweenLuaApi(state);
   RegisterWidgetsLuaApi(state);
+  RegisterSmallWidgetsLuaApi(state);
   RegisterTextEffectsLuaApi(state);
   RegisterCurveTweensLuaApi(state);
   RegisterRichTextLuaApi(state);

@@ -3,7 +3,8 @@
 // the gesture listener, the tabs, the virtual list, ExText, Italic, TextEffect,
 // ZuTextEffectSetting, the curve tweeners and authoring helpers); for the
 // scripts the tween wrappers with the tween library's classes
-// (ui/tween_lua_api.h), the widgets (ui/widgets_lua_api.h), the text effects
+// (ui/tween_lua_api.h), the widgets (ui/widgets_lua_api.h), the small widgets
+// (ui/small_widgets_lua_api.h), the text effects
 // (ui/text_effects_lua_api.h) and the curve tweens with the tween shortcuts
 // (ui/curve_tweens_lua_api.h).
 //
