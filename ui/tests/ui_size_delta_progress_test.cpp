@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/console.h"
 #include "kit_fixture.h"
 
 namespace ZuFramework::UIKit {
@@ -117,9 +118,11 @@ TEST_F(SizeDeltaProgressTest, CallbackErrorsPassOnAndTheCallbackIsReleasedAnyway
   // At once: the error reaches the caller (here the script).
   EXPECT_NE(Run("bar:SetValue(0.5, false, failing)").find("bar broke"), std::string::npos);
   EXPECT_FLOAT_EQ(bar->sizeDelta().x, 60);
-  // At the tween's end: the tween library's dispatch catches it; the bar still arrives.
+  // At the tween's end: the tween library's dispatch catches and logs it; the bar still arrives.
+  engine::ConsoleCapture console(false);
   EXPECT_GT(progress->SetValue(1, true, failing), 0);
   Run60(1);
+  EXPECT_TRUE(console.Contains("bar broke"));
   EXPECT_TRUE(failing->IsReleased());
   EXPECT_FLOAT_EQ(bar->sizeDelta().x, 110);
   EXPECT_EQ(Run("bar:SetValue(0.2)"), "");
