@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kits/push/push_kit.h"
 #include "kits/store/store_types.h"
 #include "lua/class_builder.h"
 #include "lua/lua_state.h"
@@ -47,8 +48,27 @@ void RegisterStore(lua::LuaState& state) {
 
 }  // namespace
 
+// The messaging events' arguments, for scripts that call the push
+// component's handlers themselves.
+void RegisterPush(lua::LuaState& state) {
+  using namespace kits::push;
+  lua::ClassBuilder<TokenReceivedEventArgs>(state, "Kits.Push.TokenReceivedEventArgs")
+      .Constructor<std::string>()
+      .Field("Token", &TokenReceivedEventArgs::Token);
+  lua::ClassBuilder<PushMessage>(state, "Kits.Push.PushMessage")
+      .Constructor<>()
+      .Method("AddData", [](PushMessage& m, const std::string& key, const std::string& value) {
+        if (!m.Data) m.Data.emplace();
+        m.Data->emplace_back(key, value);
+      });
+  lua::ClassBuilder<MessageReceivedEventArgs>(state, "Kits.Push.MessageReceivedEventArgs")
+      .Constructor<>()
+      .Constructor<std::shared_ptr<PushMessage>>();
+}
+
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterStore(state);
+  RegisterPush(state);
 }
 
 }  // namespace kits
