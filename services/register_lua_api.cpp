@@ -1,13 +1,20 @@
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lua/class_builder.h"
+#include "lua/lua_ref.h"
 #include "lua/lua_state.h"
 #include "services/advertisement_component.h"
 #include "services/ai_help_component.h"
+#include "services/apple_component.h"
 #include "services/crash_sight_component.h"
+#include "services/facebook_component.h"
+#include "services/firebase_component.h"
 #include "services/game_pay_component.h"
 #include "services/local_notification_component.h"
 #include "services/purchasing_component.h"
@@ -63,6 +70,87 @@ void RegisterAdvertisement(lua::LuaState& state) {
       .Method("GetAdPaidRevenue", [](C& c) { return c.GetAdPaidRevenue(); })
       .Method("GetCurrencyCode", [](C& c) { return c.GetCurrencyCode(); })
       .Method("GetAdPrecision", [](C& c) { return c.GetAdPrecision(); });
+}
+
+void RegisterFirebase(lua::LuaState& state) {
+  using C = FirebaseComponent;
+  using Text = const std::string&;
+  lua::ClassBuilder<C>(state, "ZuFramework.FirebaseComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("Initialize", [](C& c) { c.Initialize(); })
+      .Method("TryGetToken",
+              [](C& c) {
+                // The request goes on by itself; nobody awaits it.
+                tasks::Task<void> request = c.TryGetToken();
+                (void)request;
+              })
+      // The sender is the service; scripts pass nil.
+      .Method("OnTokenReceived",
+              [](C& c, std::nullptr_t, const kits::push::TokenReceivedEventArgs* token) {
+                c.OnTokenReceived(nullptr, token);
+              })
+      .Method("OnMessageReceived",
+              [](C& c, std::nullptr_t, const kits::push::MessageReceivedEventArgs* args) {
+                c.OnMessageReceived(nullptr, args);
+              })
+      .Method("getMessageToken", [](C& c) { return c.getMessageToken(); })
+      .Method("isCompleteInit", [](C& c) { return c.isCompleteInit(); })
+      .Method("onFirebaseLogEvent", [](C& c, Text name) { c.onFirebaseLogEvent(name); })
+      .Method("onFirebaseLogEvent", [](C& c, Text name, Text parameterName,
+                                       Text value) { c.onFirebaseLogEvent(name, parameterName, value); })
+      // A whole number in the 32-bit range is the integer form; any other number the floating one.
+      .Method("onFirebaseLogEvent",
+              [](C& c, Text name, Text parameterName, double value) {
+                if (std::trunc(value) == value && value >= INT32_MIN && value <= INT32_MAX)
+                  c.onFirebaseLogEvent(name, parameterName, static_cast<std::int32_t>(value));
+                else
+                  c.onFirebaseLogEvent(name, parameterName, value);
+              })
+      .Method("onFirebaseLogEvent",
+              [](C& c, Text name, lua::LuaTablePtr parameters) { c.onFirebaseLogEvent(name, parameters); });
+}
+
+void RegisterFacebook(lua::LuaState& state) {
+  using C = FacebookComponent;
+  using Text = const std::string&;
+  using Fn = lua::LuaFunctionPtr;
+  lua::ClassBuilder<C>(state, "ZuFramework.FacebookComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .StaticProperty("AppID", [] { return C::AppID(); })
+      .StaticProperty("ClientToken", [] { return C::ClientToken(); })
+      .Method("Login", [](C& c, const std::vector<std::string>& permissions,
+                          Fn callback) { c.Login(permissions, std::move(callback)); })
+      .Method("Logout", [](C& c) { c.Logout(); })
+      .Method("IsLoggedIn", [](C& c) { return c.IsLoggedIn(); })
+      .Method("IsInitialized", [](C& c) { return c.IsInitialized(); })
+      .Method("GetAccessToken", [](C& c) { return c.GetAccessToken(); })
+      .Method("GetUserID", [](C& c) { return c.GetUserID(); })
+      .Method("Invite", [](C& c, Text title, Text message,
+                           Fn callback) { c.Invite(title, message, std::move(callback)); })
+      .Method("AppRequest", [](C& c, Text message, const std::vector<std::string>& to, Text data, Text title,
+                               Fn callback) { c.AppRequest(message, to, data, title, std::move(callback)); })
+      .Method("ShareLink",
+              [](C& c, Text uriString, Text contentTitle, Text contentDescription, Text photo, Fn callback) {
+                c.ShareLink(uriString, contentTitle, contentDescription, photo, std::move(callback));
+              })
+      .Method("FeedShare",
+              [](C& c, Text toID, Text link, Text linkName, Text linkCaption, Text linkDescription,
+                 Text picture, Fn callback) {
+                c.FeedShare(toID, link, linkName, linkCaption, linkDescription, picture, std::move(callback));
+              })
+      .Method("FriendInGame", [](C& c, Fn callback) { c.FriendInGame(std::move(callback)); })
+      .Method("SetAdvertiserTrackingEnabled",
+              [](C& c, bool enabled) { c.SetAdvertiserTrackingEnabled(enabled); });
+}
+
+void RegisterApple(lua::LuaState& state) {
+  using C = AppleComponent;
+  lua::ClassBuilder<C>(state, "ZuFramework.AppleComponent")
+      .Base<ZuComponent>()
+      .StaticProperty("Instance", [] { return C::Instance(); })
+      .Method("Login", [](C& c, lua::LuaFunctionPtr callback) { c.Login(std::move(callback)); });
 }
 
 void RegisterLocalNotification(lua::LuaState& state) {
@@ -165,6 +253,9 @@ void RegisterRuntimeHelper(lua::LuaState& state) {
 void RegisterLuaApi(lua::LuaState& state) {
   RegisterPurchasing(state);
   RegisterAdvertisement(state);
+  RegisterFirebase(state);
+  RegisterFacebook(state);
+  RegisterApple(state);
   RegisterLocalNotification(state);
   RegisterCrashSight(state);
   RegisterAIHelp(state);

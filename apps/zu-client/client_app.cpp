@@ -19,6 +19,7 @@
 #include "di/type_registry.h"
 #include "engine/console.h"
 #include "game/game_module.h"
+#include "kits/social/local_social_kit.h"
 #include "launch/zu_launch_manager.h"
 #include "script/asset_bundle_setting.h"
 #include "script/lua_manager.h"
@@ -44,6 +45,9 @@ void ForgetRunState() {
   ZuFramework::GameSettings::ResetForTests();
   ZuFramework::CoroutineProxy::ResetForTests();
   ZuFramework::ZuLaunchManager::ResetForTests();
+  // The social kit's start-up state is the process's: a new process starts
+  // it again.
+  kits::social::LocalSocialKit::Instance().ResetForTests();
 }
 
 // A data folder that exists must take files: refused here with one line

@@ -40,7 +40,7 @@ TEST_F(ServicesTest, AppleDisablesItselfWhereSignInWithAppleIsMissing) {
   auto* android = Object()->AddComponent<AppleComponent>();
   EXPECT_FALSE(android->enabled());
   EXPECT_FALSE(android->hasAuthenticationManager());
-  EXPECT_TRUE(capture.Contains("Is current platform supported: False"));
+  EXPECT_TRUE(capture.Contains("Is current platform supported:False"));
 
   engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
   auto* ios = Object()->AddComponent<AppleComponent>();
