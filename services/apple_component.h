@@ -25,7 +25,7 @@ class AppleComponent : public ZuComponent {
   // The class logger, tagged "AppleComponent" without a prefix tag.
   static IZuLogger& s_logger();
 
-  // Answers callback with (success, cancelled, code text or error code).
+  // Answers callback with (success, cancelled, code text or error code). Main thread only.
   void Login(lua::LuaFunctionPtr callback);
 
   bool hasAuthenticationManager() const { return _authManager != nullptr; }

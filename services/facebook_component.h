@@ -2,7 +2,8 @@
 // requests, link and feed sharing, the friends who play and the
 // advertiser-tracking switch for the scripts, a component of the launch table
 // over the social kit. Each asynchronous call answers a Lua callback with a
-// success flag and, where there is one, the result's data.
+// success flag and, where there is one, the result's data. The calls that take
+// a callback: main thread only.
 //
 //   local fb = ZuFramework.FacebookComponent.Instance
 //   fb:Login({ "public_profile" }, function(ok, cancelled, raw) ... end)

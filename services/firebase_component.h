@@ -40,11 +40,11 @@ class FirebaseComponent : public ZuComponent {
 
   // Starts the dependency check when notifications are enabled; its answer
   // (on any thread) attaches the messaging handlers, once per component, and
-  // raises "Firebase:initCompleted". Run again, it checks again.
+  // raises "Firebase:initCompleted". Run again, it checks again. Main thread only.
   void Initialize();
   // Asks for the token; on success stores it and raises
   // "Firebase:reportFirebaseToken". A failure is written to the console and
-  // ends the routine; the task itself never fails.
+  // ends the routine; the task itself never fails. Main thread only.
   tasks::Task<void> TryGetToken();
 
   // The messaging service's handlers; any thread.
