@@ -30,6 +30,10 @@ using ZuFramework::ZuConst;
 
 // The built-in content folder's names, as their readers spell them.
 const fs::path kPackageFolder = assetpkg::kPackageFolderName;
+// The source folder of the package's non-script assets and the manifests.
+constexpr const char* kAssetsFolder = "assets";
+constexpr const char* kScriptManifest = "lua";
+constexpr const char* kAssetManifest = "assets";
 const fs::path kResourcesFolder = engine::Application::kResourcesFolderName;
 const fs::path kConfigFolder = ZuConst::ConfigFolder;
 
@@ -341,16 +345,45 @@ std::map<std::string, std::string> CollectScripts(const ContentOptions& options,
   return scripts;
 }
 
-void WritePackage(const fs::path& folder, const std::map<std::string, std::string>& scripts) {
-  assetpkg::FileList manifest;
-  for (const auto& [path, bytes] : scripts) {
-    WriteFile(folder / assetpkg::kFilesFolder / path, bytes);
-    manifest.Add({path, assetpkg::ContentHash(bytes), bytes.size()});
+// The package's other assets by asset path: every file below the source's
+// assets/ folder; object templates checked and in their stored form.
+std::map<std::string, std::string> CollectAssets(const fs::path& source,
+                                                 const std::map<std::string, std::string>& scripts,
+                                                 ContentSummary& summary) {
+  std::map<std::string, std::string> assets;
+  for (const auto& relative : FilesBelow(source / kAssetsFolder)) {
+    if (!assetpkg::IsSafeRelativePath(relative))
+      throw ContentError(std::string(kAssetsFolder) + "/" + relative + ": the path cannot be listed");
+    if (scripts.contains(relative)) {
+      throw ContentError(std::string(kAssetsFolder) + "/" + relative +
+                         ": a script has the same asset path (one path loads one asset)");
+    }
+    std::string bytes = ReadFile(source / kAssetsFolder / relative);
+    if (TypeOfFile(relative) == engine::AssetType::GameObject)
+      bytes = StoredTemplate(bytes, std::string(kAssetsFolder) + "/" + relative);
+    assets[relative] = std::move(bytes);
   }
-  std::string manifestText = manifest.ToText();
-  WriteFile(folder / assetpkg::kManifestsFolder / "lua", manifestText);
+  summary.assets = assets.size();
+  return assets;
+}
+
+// The asset package: manifest "lua" with the scripts and, when the source has
+// any, manifest "assets" with the other assets.
+void WritePackage(const fs::path& folder, const std::map<std::string, std::string>& scripts,
+                  const std::map<std::string, std::string>& assets) {
   assetpkg::FileList versions;
-  versions.Add({"lua", assetpkg::ContentHash(manifestText), manifestText.size()});
+  auto addManifest = [&](const std::string& name, const std::map<std::string, std::string>& files) {
+    assetpkg::FileList manifest;
+    for (const auto& [path, bytes] : files) {
+      WriteFile(folder / assetpkg::kFilesFolder / path, bytes);
+      manifest.Add({path, assetpkg::ContentHash(bytes), bytes.size()});
+    }
+    std::string manifestText = manifest.ToText();
+    WriteFile(folder / assetpkg::kManifestsFolder / name, manifestText);
+    versions.Add({name, assetpkg::ContentHash(manifestText), manifestText.size()});
+  };
+  addManifest(kScriptManifest, scripts);
+  if (!assets.empty()) addManifest(kAssetManifest, assets);
   WriteFile(folder / assetpkg::kVersionListName, versions.ToText());
 }
 
@@ -434,12 +467,13 @@ ContentSummary BuildContent(const ContentOptions& options) {
   BundleSettings settings = ReadSettings(options.source);
   // Everything is made before anything is written, so a refused source leaves OUT alone.
   auto scripts = CollectScripts(options, summary);
+  auto assets = CollectAssets(options.source, scripts, summary);
   auto configs = MakeConfigs(options.source, summary);
   BundleOutput bundles = MakeBundleOutput(options, settings);
   summary.bundles = bundles.bundles;
   Prepare(options, {kPackageFolder, kResourcesFolder, kConfigFolder, settings.assetBundleFolder});
 
-  WritePackage(options.out / kPackageFolder, scripts);
+  WritePackage(options.out / kPackageFolder, scripts, assets);
   for (const auto& relative : FilesBelow(options.source / "resources")) {
     WriteFile(options.out / kResourcesFolder / relative, ReadFile(options.source / "resources" / relative));
     ++summary.resources;
@@ -460,13 +494,14 @@ ContentSummary BuildServeTree(const ContentOptions& options) {
     throw ContentError("the platform folder \"" + options.platformFolder + "\" is not a plain folder name");
   }
   auto scripts = CollectScripts(options, summary);
+  auto assets = CollectAssets(options.source, scripts, summary);
   auto configs = MakeConfigs(options.source, summary);
   BundleOutput bundles = MakeBundleOutput(options, settings);
   summary.bundles = bundles.bundles;
   const fs::path serverPackage(kAssetPackageServerPath);
   Prepare(options, {*serverPackage.begin(), kConfigFolder, settings.assetBundleFolder});
 
-  WritePackage(options.out / serverPackage, scripts);
+  WritePackage(options.out / serverPackage, scripts, assets);
   for (const auto& [name, bytes] : configs) {
     if (name != ZuConst::ConfigManifestName) WriteFile(options.out / kConfigFolder / name, bytes);
   }

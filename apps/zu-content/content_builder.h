@@ -6,7 +6,8 @@
 //   zucontent::BuildServeTree(options);
 //
 // Source layout: lua/ (scripts by module path), resources/ (text resources),
-// config/ (configuration files), bundles/<bundle name>/ (each bundle's assets)
+// config/ (configuration files), assets/ (the asset package's other assets by
+// asset path), bundles/<bundle name>/ (each bundle's assets)
 // with an optional bundles/<bundle name>.deps (direct dependencies, one a
 // line). Output layouts are in docs/formats.md.
 #pragma once
@@ -42,6 +43,7 @@ struct ContentOptions {
 // What a build wrote, for the caller's summary.
 struct ContentSummary {
   std::size_t scripts = 0;
+  std::size_t assets = 0;  // the package's other assets
   std::size_t resources = 0;
   std::size_t configs = 0;
   std::size_t bundles = 0;

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         positional[0] == "build" ? zucontent::BuildContent(options) : zucontent::BuildServeTree(options);
     for (const auto& note : summary.notes) std::cerr << "zu-content: " << note << "\n";
     std::cout << "zu-content: " << positional[0] << " " << options.out.string() << ": " << summary.scripts
-              << " scripts, " << summary.resources << " resources, " << summary.configs
-              << " configuration files, " << summary.bundles << " bundles\n";
+              << " scripts, " << summary.assets << " package assets, " << summary.resources << " resources, "
+              << summary.configs << " configuration files, " << summary.bundles << " bundles\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "zu-content: " << e.what() << "\n";

@@ -1,5 +1,7 @@
 #include "assetpkg/asset_package.h"
 
+#include "assetpkg/asset_handle.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -47,6 +49,14 @@ struct PackageState {
   std::uint64_t downloaded = 0;
   std::uint64_t total = 0;
   double bandwidth = 0;
+
+  // Objects of the typed loads by "<kind>:<asset path>", with the number of
+  // handles holding each.
+  struct Held {
+    std::shared_ptr<void> object;
+    int holds = 0;
+  };
+  std::map<std::string, Held, std::less<>> held;
 };
 
 PackageState& State() {
@@ -408,6 +418,71 @@ tasks::Task<void> RunLoad(std::shared_ptr<LoadOperation> op, std::string path) {
   op->Succeed();
 }
 
+bool EndsWithAny(std::string_view path, const std::vector<std::string>& endings) {
+  return std::any_of(endings.begin(), endings.end(),
+                     [path](const std::string& e) { return path.ends_with(e); });
+}
+
+std::string Joined(const std::vector<std::string>& endings) {
+  std::string out;
+  for (const auto& e : endings) out += (out.empty() ? "\"" : ", \"") + e + "\"";
+  return out;
+}
+
+// Holds the object under its key for the handle (one more hold) and ends the
+// handle successfully.
+void HoldFor(AssetHandleBase& handle, const std::string& key, std::shared_ptr<void> object) {
+  auto& entry = State().held[key];
+  if (!entry.object) entry.object = std::move(object);
+  ++entry.holds;
+  handle.SetHeld(key, entry.object);
+  handle.Succeed();
+}
+
+// Runs when the frame after the call begins, like a text load; the completion
+// runs once whatever the outcome.
+tasks::Task<void> RunTypedLoad(std::shared_ptr<AssetHandleBase> handle, detail::KindInfo kind,
+                               std::function<void()> done) {
+  const std::string actual = AssetPackage::GetActualPath(handle->path());
+  const std::string key = kind.name + ":" + actual;
+  if (handle->released()) {
+    handle->Fail("the load of " + handle->path() + " was released before it ended");
+  } else if (!EndsWithAny(actual, kind.endings)) {
+    std::string failure = "asset " + handle->path() + " is not of the kind " + kind.name +
+                          " (its path ends in none of " + Joined(kind.endings) + ")";
+    engine::Console::Warning(failure);
+    handle->Fail(failure);
+  } else if (State().held.contains(key)) {
+    HoldFor(*handle, key, nullptr);
+  } else {
+    auto load = std::make_shared<LoadOperation>();
+    load->Begin();
+    auto loading = RunLoad(load, handle->path());
+    co_await loading;
+    std::shared_ptr<void> object;
+    std::string failure;
+    if (handle->released()) {
+      failure = "the load of " + handle->path() + " was released before it ended";
+    } else if (!load->succeeded()) {
+      failure = load->error();
+    } else {
+      try {
+        object = kind.read(actual, load->asset()->bytes());
+        if (!object) failure = "asset " + handle->path() + " is not a valid " + kind.name;
+      } catch (const std::exception& e) {
+        failure = "asset " + handle->path() + " is not a valid " + kind.name + ": " + e.what();
+      }
+    }
+    if (failure.empty()) {
+      HoldFor(*handle, key, std::move(object));  // a load that ended first keeps its object
+    } else {
+      engine::Console::Warning(failure);
+      handle->Fail(failure);
+    }
+  }
+  done();
+}
+
 }  // namespace
 
 std::vector<FileEntry> DownloadSizeOperation::changedFiles() const {
@@ -722,6 +797,41 @@ std::uint64_t AssetPackage::totalDownloadBytes() {
 }
 double AssetPackage::bandwidth() {
   return State().bandwidth;
+}
+
+namespace detail {
+
+void StartTypedLoad(std::shared_ptr<AssetHandleBase> handle, KindInfo kind, std::function<void()> done) {
+  ZU_DCHECK_MAIN_THREAD();
+  handle->Begin();
+  engine::Engine::Post(
+      [handle = std::move(handle), kind = std::move(kind), done = std::move(done)]() mutable {
+        RunTypedLoad(std::move(handle), std::move(kind), std::move(done));
+      });
+}
+
+}  // namespace detail
+
+void Release(AssetHandleBase* handle) {
+  ZU_DCHECK_MAIN_THREAD();
+  if (handle == nullptr || handle->released()) return;
+  auto& held = State().held;
+  if (auto entry = held.find(handle->heldKey()); !handle->heldKey().empty() && entry != held.end()) {
+    if (--entry->second.holds <= 0) held.erase(entry);
+  }
+  handle->DropHeld();
+}
+
+int HeldCount(std::string_view assetPath, std::string_view kind) {
+  const auto& held = State().held;
+  auto entry = held.find(std::string(kind) + ":" + std::string(assetPath));
+  return entry == held.end() ? 0 : entry->second.holds;
+}
+
+std::vector<std::string> HeldAssets() {
+  std::vector<std::string> out;
+  for (const auto& [key, entry] : State().held) out.push_back(key);
+  return out;
 }
 
 void AssetPackage::ResetForTests() {

@@ -52,6 +52,9 @@ class ZuContentTest : public testing::Test {
     WriteFile(s / "bundles/game_ui/icons/gem.png", fixtures::PatternBytes(1000, 3));
     WriteFile(s / "bundles/game_ui.deps", "# the shop's art\nart_variants_ui\n");
     WriteFile(s / "bundles/remote_music/theme.ogg", fixtures::PatternBytes(500, 4));
+    WriteFile(s / "assets/UI/Coin.prefab",
+              R"({"name": "Coin", "scale": [1, 1, 1], "children": [{"name": "Shine"}]})");
+    WriteFile(s / "assets/UI/coin.png", fixtures::PatternBytes(64, 5));
     WriteFile(binding_.path() / "zu_base.lua", "-- base\n");
     WriteFile(binding_.path() / "Helpers/vector.lua", "-- vector\n");
     WriteFile(binding_.path() / "README.txt", "not a script");
@@ -167,6 +170,24 @@ TEST_F(ZuContentTest, BuildThenLoadReadsEveryScriptResourceConfigAndBundleAssetB
   EXPECT_EQ(table.GetAssetBundleHash("game_ui").ToString(), assetpkg::FileContentHash(bundles.at("game_ui")));
 }
 
+TEST_F(ZuContentTest, PackageAssetsLoadByPathBesideTheScriptsTemplatesInTheirStoredForm) {
+  EXPECT_EQ(BuildContent(options_).assets, 2u);
+  assetpkg::AssetPackage::SetFolders(options_.out / "AssetPackage", download_.path());
+  ASSERT_TRUE(assetpkg::AssetPackage::InitializeVersions()->succeeded());
+  ASSERT_NE(assetpkg::AssetPackage::currentManifest("assets"), nullptr);
+  EXPECT_EQ(assetpkg::AssetPackage::currentManifest("assets")->entries().size(), 2u);
+  EXPECT_EQ(assetpkg::AssetPackage::LoadText("UI/coin.png")->bytes(), fixtures::PatternBytes(64, 5));
+  EXPECT_EQ(assetpkg::AssetPackage::LoadText("UI/Coin.prefab")->text(),
+            R"({"format":1,"name":"Coin","children":[{"name":"Shine"}]})");
+  EXPECT_NE(assetpkg::AssetPackage::LoadText("ZuMain/zu_main.lua"), nullptr);
+
+  // A source without assets/ keeps the package to its one manifest.
+  fs::remove_all(options_.source / "assets");
+  EXPECT_EQ(BuildContent(options_).assets, 0u);
+  ASSERT_TRUE(assetpkg::AssetPackage::InitializeVersions()->succeeded());
+  EXPECT_EQ(assetpkg::AssetPackage::currentVersions().entries().size(), 1u);
+}
+
 TEST_F(ZuContentTest, ServeTreeHoldsThePatchRootThePackageAndTheConfigs) {
   BuildContent(options_);
   ContentOptions serve = options_;
@@ -238,6 +259,8 @@ TEST_F(ZuContentTest, RefusesNamesThePartsCannotCarryAndNamesThem) {
       {"bundles/manifestbundle/x.txt", "manifestbundle"},
       {"bundles/common/broken.prefab", "bundles/common/broken.prefab: not JSON"},
       {"bundles/.hidden/x.txt", "may not begin or end with \".\""},
+      {"assets/UI/Bad.prefab", "assets/UI/Bad.prefab: not JSON"},
+      {"assets/ZuMain/zu_main.lua", "a script has the same asset path"},
       {"bundles/x./x.txt", "may not begin or end with \".\""},
   };
   for (const auto& c : cases) {
