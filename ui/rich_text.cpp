@@ -362,7 +362,8 @@ void RichText::LateUpdate() {
 
 void RichText::OnPointerClick(ui::PointerEventData& data) {
   engine::Vector2 local;
-  if (!ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rectTransform(), data.position, &local))
+  if (!ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rectTransform(), data.position,
+                                                                    data.pressEventCamera.Get(), &local))
     return;
   for (const RichTextNode& node : _nodeList) {
     if (node.type != RichTextType::HyperLink) continue;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/vector.h"
@@ -65,6 +66,9 @@ class PointerEventData : public BaseEventData, public std::enable_shared_from_th
   engine::Handle<engine::GameObject> pointerPress;
   engine::Handle<engine::GameObject> rawPointerPress;
   engine::Handle<engine::GameObject> lastPress;
+  // The camera that saw the press: null for overlay canvases, whose screen
+  // points are their world points.
+  engine::Handle<engine::Camera> pressEventCamera;
   // The object that takes the pointer's drag (null when none does), whether
   // the drag has begun, and whether it waits for the drag threshold.
   engine::Handle<engine::GameObject> pointerDrag;

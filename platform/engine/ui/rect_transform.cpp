@@ -364,6 +364,13 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
   return true;
 }
 
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                              const engine::Camera* camera,
+                                                              Vector2* localPoint) {
+  if (camera != nullptr) return false;
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, localPoint);
+}
+
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
   Vector2 local;
   return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.lastRect_.Contains(local);

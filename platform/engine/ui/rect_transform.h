@@ -154,6 +154,11 @@ struct RectTransformUtility {
   // false when the plane is edge-on to the screen.
   static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                  Vector2* localPoint);
+  // The same given the camera that saw the point (a press's
+  // pressEventCamera): a null camera is an overlay canvas's conversion above;
+  // a camera's own conversion is not built yet, so a camera gives false.
+  static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                 const engine::Camera* camera, Vector2* localPoint);
   static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
   // A world point's screen point: through the camera when there is one (a
   // world object seen by the scene's camera), else as an overlay canvas sees it.

@@ -257,6 +257,11 @@ TEST_F(RectTransforms, ScreenPointsMeetTheRectangleThroughItsTransform) {
   ExpectNear(local, {15, 0});
   EXPECT_TRUE(ui::RectTransformUtility::RectangleContainsScreenPoint(*rt, {1100, 580}));
   EXPECT_FALSE(ui::RectTransformUtility::RectangleContainsScreenPoint(*rt, {1130, 550}));
+  // The press camera of an overlay canvas is null: the same conversion.
+  Vector2 overlay;
+  ASSERT_TRUE(
+      ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {1100, 580}, nullptr, &overlay));
+  ExpectNear(overlay, {15, 0});
   rt->transform()->SetLocalEulerAngles({0, 90, 0});  // edge-on to the screen
   EXPECT_FALSE(ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {1100, 550}, &local));
 }
