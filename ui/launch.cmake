@@ -4,9 +4,13 @@ target_sources(zu_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/safe_area_adaptiver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_adaptiver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_adaptation_hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/localization_fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_player.cpp
 )
 zu_add_test(ui_safe_area_adaptiver_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ui_safe_area_adaptiver_test.cpp
+  LIBS zu_ui)
+zu_add_test(ui_localization_fonts_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ui_localization_fonts_test.cpp
   LIBS zu_ui)

@@ -10,6 +10,8 @@
 #include "ui/curve_tweens_lua_api.h"
 #include "ui/ex_text.h"
 #include "ui/italic.h"
+#include "ui/localization_lua_api.h"
+#include "ui/localize_text.h"
 #include "ui/rich_text.h"
 #include "ui/rich_text_lua_api.h"
 #include "ui/small_widgets_lua_api.h"
@@ -120,6 +122,11 @@ void RegisterTypes(di::TypeRegistry& registry) {
   m.Class<ExText>("ExText", ns).NoFactory().Base<ui::Text>().Attribute(ExTextType());
   m.Class<RichText>("RichText", ns).NoFactory().Base<ui::Text>().Attribute(RichTextComponentType());
   m.Class<Italic>("Italic", ns).NoFactory().Base<ui::BaseMeshEffect>().Attribute(ItalicType());
+  m.Class<LocalizeText>("LocalizeText", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<LocalizeText>()
+                     .Field("_key", &LocalizeText::_key)
+                     .Field("_fontName", &LocalizeText::_fontName));
   m.Class<TextEffect>("TextEffect", ns).NoFactory().Base<engine::Component>().Attribute(TextEffectType());
   ZuRegisterSetting<ZuTextEffectSetting>(m, "ZuTextEffectSetting", ns);
   RegisterWidgetTypes(registry);
@@ -134,6 +141,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterTextEffectsLuaApi(state);
   RegisterCurveTweensLuaApi(state);
   RegisterRichTextLuaApi(state);
+  RegisterLocalizationLuaApi(state);
 }
 
 }  // namespace ZuFramework::UIKit
