@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/aes_cbc_cipher.h"
 #include "core/utility.h"
 #include "core/zu_file_utils.h"
 #include "core/zu_logger.h"
@@ -14,6 +15,7 @@
 #include "engine/web_request.h"
 #include "engine/web_url.h"
 #include "launch/asset_manager.h"
+#include "script/lua_function_helper.h"
 #include "tasks/main_thread_check.h"
 
 namespace ZuFramework {
@@ -91,7 +93,13 @@ void PatchManager::Restart() {
 }
 
 void PatchManager::ClearRequests() {
+  // The routines are stopped; their requests' callbacks are released here and
+  // the running transfers are aborted with the last handle on them.
+  std::vector<std::shared_ptr<DownloadRequest>> listed = std::move(_requestList);
   _requestList.clear();
+  for (const auto& request : listed) request->Dispose();
+  if (_patchUpdateInfo) _patchUpdateInfo->downloadRequest.reset();
+  if (_remoteUpdateInfo) _remoteUpdateInfo->downloadRequest.reset();
   _downloadingRequestDict.clear();
   _loadingFileCount = 0;
 }
@@ -300,8 +308,14 @@ PatchManager::ManifestPtr PatchManager::GetManifestIfExists(const AssetBundleFil
   if (_buildInfo && sign == _buildInfo->ConfigSign) return _originManifest;
   if (_buildInfo && sign == _buildInfo->RemoteConfigSign) return _originRemoteManifest;
   if (!IsPersistentFile(configInfo->SignedFileName)) return nullptr;
-  return std::make_shared<AssetBundleFileManifest>(
-      ZuFileUtils::ReadAllTextIfExists(_persistentDataPath + "/" + configInfo->SignedFileName));
+  const std::string path = _persistentDataPath + "/" + configInfo->SignedFileName;
+  try {
+    return std::make_shared<AssetBundleFileManifest>(ZuFileUtils::ReadAllTextIfExists(path));
+  } catch (const AssetBundleManifestError& e) {
+    // Not on hand: the road fetches it again, and the new copy replaces it.
+    s_logger().Warn(ZuLogValues{"The stored manifest does not read:", path, e.what()});
+    return nullptr;
+  }
 }
 
 std::string PatchManager::GetConfigLocalURL(const std::string& configFileName, bool isBuiltIn) const {
@@ -472,6 +486,341 @@ bool PatchManager::IsPersistentFile(const std::string& fileName) const {
   std::error_code ec;
   return IsPlainFileName(fileName) &&
          std::filesystem::is_regular_file(std::filesystem::path(_persistentDataPath) / fileName, ec);
+}
+
+// ---- The patch road
+
+bool PatchManager::InitializePatch(const std::string& configSign, bool onlyLua) {
+  ZU_DCHECK_MAIN_THREAD();
+  const std::string builtIn = _buildInfo ? _buildInfo->ConfigSign : std::string();
+  // Asking for the built-in content is going back to it, never Lua-only.
+  if (configSign.empty() || configSign == builtIn) {
+    _patchUpdateInfo->UpdateInfo(builtIn, false);
+  } else {
+    _patchUpdateInfo->UpdateInfo(configSign, onlyLua);
+  }
+  return IsNeedUpdatePatch();
+}
+
+void PatchManager::LoadPatchManifest(LuaFn onComplete) {
+  ZU_DCHECK_MAIN_THREAD();
+  if (_patchUpdateInfo->configInfo() == nullptr) {
+    s_logger().Debug("Call InitializePath before LoadPatchManifest.");
+    LuaFunctionHelper::Call(onComplete, false, 0.0);
+    LuaFunctionHelper::Dispose(onComplete);
+    return;
+  }
+  StartRoutine(LoadPatchManifestRoutine(std::move(onComplete)));
+}
+
+engine::Routine PatchManager::LoadPatchManifestRoutine(LuaFn onComplete) {
+  const AssetBundleFileInfo configInfo = *_patchUpdateInfo->configInfo();
+  ManifestPtr manifest = GetManifestIfExists(&configInfo);
+  if (!manifest) {
+    co_await DownloadSingleFile(configInfo, nullptr);
+    manifest = GetManifestIfExists(&configInfo);
+  }
+  if (!manifest) {
+    LuaFunctionHelper::Call(onComplete, false, 0.0);
+  } else {
+    _patchUpdateInfo->downloadRequest = CreatePatchDownloadRequest(*manifest);
+    LuaFunctionHelper::Call(onComplete, true,
+                            static_cast<double>(_patchUpdateInfo->downloadRequest->totalBytes()));
+  }
+  LuaFunctionHelper::Dispose(onComplete);
+}
+
+std::shared_ptr<DownloadRequest> PatchManager::CreatePatchDownloadRequest(
+    const AssetBundleFileManifest& manifest) {
+  auto request = std::make_shared<DownloadRequest>();
+  const bool onlyLua = _patchUpdateInfo->onlyUpdateLua();
+  for (const auto& [name, info] : manifest.FileInfoDict) {
+    if (onlyLua && !IsLuaFile(name)) continue;
+    if (IsFileExists(info)) continue;
+    request->AddFileInfo(info);
+  }
+  return request;
+}
+
+void PatchManager::UpdatePatch(LuaFn onComplete, LuaFn updateProgress) {
+  ZU_DCHECK_MAIN_THREAD();
+  std::shared_ptr<DownloadRequest> request = _patchUpdateInfo->downloadRequest;
+  if (!request) {
+    LuaFunctionHelper::Call(onComplete, false);
+    LuaFunctionHelper::Dispose(onComplete);
+    LuaFunctionHelper::Dispose(updateProgress);
+    return;
+  }
+  _patchUpdateInfo->SetUpdateSuccess(false);
+  request->SetCallback(std::move(onComplete), std::move(updateProgress));
+  StartDownload(request);
+}
+
+bool PatchManager::IsPatchUpdateSuccess() {
+  ZU_DCHECK_MAIN_THREAD();
+  if (!IsNeedUpdatePatch() || !_patchUpdateInfo->updateSuccess()) return false;
+  const ManifestPtr manifest = GetManifestIfExists(_patchUpdateInfo->configInfo());
+  if (manifest && CreatePatchDownloadRequest(*manifest)->fileInfoDict().empty()) return true;
+  _patchUpdateInfo->SetUpdateSuccess(false);
+  return false;
+}
+
+void PatchManager::ApplyPatch() {
+  ZU_DCHECK_MAIN_THREAD();
+  SetConfigSign(_configFileName, _patchUpdateInfo->configSign());
+  SetOnlyUpdateLua(_patchUpdateInfo->onlyUpdateLua());
+  engine::Preferences::SetInt(DeleteUnusedFilesPrefsKey, 1);
+  _patchUpdateInfo->Reset();
+}
+
+// ---- The remote road
+
+bool PatchManager::InitializeRemote(const std::string& remoteConfigSign, bool force) {
+  ZU_DCHECK_MAIN_THREAD();
+  const std::string builtIn = _buildInfo ? _buildInfo->RemoteConfigSign : std::string();
+  if (remoteConfigSign.empty() || remoteConfigSign == builtIn) {
+    _remoteUpdateInfo->UpdateInfo(builtIn, false);
+  } else {
+    _remoteUpdateInfo->UpdateInfo(remoteConfigSign, force);
+  }
+  return IsNeedUpdateRemote();
+}
+
+void PatchManager::LoadRemoteManifest(LuaFn onComplete) {
+  ZU_DCHECK_MAIN_THREAD();
+  // With nothing pending there is no manifest to fetch: (false) at once.
+  if (_remoteUpdateInfo->configInfo() == nullptr) {
+    LuaFunctionHelper::Call(onComplete, false);
+    LuaFunctionHelper::Dispose(onComplete);
+    return;
+  }
+  StartRoutine(LoadRemoteManifestRoutine(std::move(onComplete)));
+}
+
+engine::Routine PatchManager::LoadRemoteManifestRoutine(LuaFn onComplete) {
+  const AssetBundleFileInfo configInfo = *_remoteUpdateInfo->configInfo();
+  ManifestPtr manifest = GetManifestIfExists(&configInfo);
+  if (!manifest) {
+    co_await DownloadSingleFile(configInfo, nullptr);
+    manifest = GetManifestIfExists(&configInfo);
+  }
+  // A sign whose manifest is not on hand is not applied: the current remote
+  // content stays in use.
+  if (manifest && !applyRemoteManually) ApplyRemote();
+  LuaFunctionHelper::Call(onComplete, manifest != nullptr);
+  LuaFunctionHelper::Dispose(onComplete);
+}
+
+void PatchManager::UpdateRemote(const Paths& paths, LuaFn onComplete, LuaFn updateProgress) {
+  ZU_DCHECK_MAIN_THREAD();
+  _remoteUpdateInfo->SetUpdateSuccess(false);
+  if (const auto& earlier = _remoteUpdateInfo->downloadRequest; earlier && earlier->downloadCoroutine) {
+    StopRoutine(earlier->downloadCoroutine);
+  }
+  const ManifestPtr manifest = GetManifestIfExists(_remoteUpdateInfo->configInfo());
+  if (!manifest) {
+    LuaFunctionHelper::Call(onComplete, false);
+    LuaFunctionHelper::Dispose(onComplete);
+    LuaFunctionHelper::Dispose(updateProgress);
+    return;
+  }
+  std::shared_ptr<DownloadRequest> request = CreateRemoteDownloadRequest(*manifest, paths);
+  _remoteUpdateInfo->downloadRequest = request;
+  request->SetCallback(std::move(onComplete), std::move(updateProgress));
+  StartDownload(request);
+}
+
+std::shared_ptr<DownloadRequest> PatchManager::CreateRemoteDownloadRequest(
+    const AssetBundleFileManifest& manifest, const Paths& paths) {
+  auto request = std::make_shared<DownloadRequest>();
+  for (const std::string& path : paths) {
+    const std::string name = AssetManager::GetBundleNameByFloderPath(path);
+    const AssetBundleFileInfo* info = manifest.FileInfoDict.Find(name);
+    if (info == nullptr) {
+      s_logger().Info(ZuLogValues{"The file is not exist: ", name});
+    } else if (IsFileExists(*info)) {
+      s_logger().Info(ZuLogValues{"File do not need download:", name});
+    } else {
+      request->AddFileInfo(*info);
+    }
+  }
+  return request;
+}
+
+bool PatchManager::IsRemoteUpdateSuccess() {
+  ZU_DCHECK_MAIN_THREAD();
+  return IsNeedUpdateRemote() && _remoteUpdateInfo->updateSuccess();
+}
+
+void PatchManager::ApplyRemote() {
+  ZU_DCHECK_MAIN_THREAD();
+  SetConfigSign(_remoteConfigFileName, _remoteUpdateInfo->configSign());
+  SetForceUpdateRemote(_remoteUpdateInfo->forceUpdateRemote());
+  _remoteUpdateInfo->Reset();
+  engine::Preferences::SetInt(DeleteUnusedFilesPrefsKey, 1);
+}
+
+const AssetBundleFileManifest& PatchManager::ServingRemoteManifest(const std::string& bundleName) const {
+  return IsOriginFile(bundleName) ? *_originRemoteManifest : *_remoteManifest;
+}
+
+bool PatchManager::IsRemoteFileDownloaded(const std::string& path) const {
+  ZU_DCHECK_MAIN_THREAD();
+  const std::string name = AssetManager::GetBundleNameByFloderPath(path);
+  const AssetBundleFileInfo* info = ServingRemoteManifest(name).FileInfoDict.Find(name);
+  return info != nullptr && IsFileExists(*info);
+}
+
+double PatchManager::GetRemoteFileDownloadBytes(const Paths& paths) const {
+  ZU_DCHECK_MAIN_THREAD();
+  double bytes = 0;
+  for (const std::string& path : paths) {
+    const std::string name = AssetManager::GetBundleNameByFloderPath(path);
+    const AssetBundleFileInfo* info = ServingRemoteManifest(name).FileInfoDict.Find(name);
+    if (info != nullptr && !IsFileExists(*info)) bytes += static_cast<double>(info->Size);
+  }
+  return bytes;
+}
+
+std::uint64_t PatchManager::DownloadRemoteFile(const Paths& paths, LuaFn onComplete, LuaFn updateProgress) {
+  ZU_DCHECK_MAIN_THREAD();
+  auto request = std::make_shared<DownloadRequest>();
+  request->SetCallback(std::move(onComplete), std::move(updateProgress));
+  for (const std::string& path : paths) {
+    const std::string name = AssetManager::GetBundleNameByFloderPath(path);
+    const AssetBundleFileInfo* info = ServingRemoteManifest(name).FileInfoDict.Find(name);
+    if (info == nullptr) {
+      s_logger().Error(ZuLogValues{"The file is not exist: ", name});
+    } else if (IsFileExists(*info)) {
+      s_logger().Info(ZuLogValues{"File do not need download:", name});
+    } else {
+      request->AddFileInfo(*info);
+    }
+  }
+  const std::uint64_t total = request->totalBytes();
+  StartDownload(request);
+  return total;
+}
+
+// ---- Transfers
+
+void PatchManager::StartDownload(std::shared_ptr<DownloadRequest> request) {
+  ZU_DCHECK_MAIN_THREAD();
+  _requestList.push_back(request);
+  if (request->fileInfoDict().empty()) {
+    OnComplete(request, true);
+    return;
+  }
+  engine::RoutineHandle handle = StartRoutine(DownloadInCoroutine(request));
+  // A request that already failed in the first step has nothing left to run.
+  if (IsListed(request)) request->downloadCoroutine = handle;
+}
+
+bool PatchManager::IsListed(const std::shared_ptr<DownloadRequest>& request) const {
+  return std::find(_requestList.begin(), _requestList.end(), request) != _requestList.end();
+}
+
+engine::Routine PatchManager::DownloadInCoroutine(std::shared_ptr<DownloadRequest> request) {
+  // A copy: a file added while the request runs is not scheduled.
+  const AssetBundleFileInfoDict files = request->fileInfoDict();
+  for (const auto& [name, info] : files) {
+    while (_loadingFileCount > MaxLoadingFileCount) co_await engine::NextFrame{};
+    StartRoutine(DownloadSingleFile(info, request));
+    // Completed (a failure) while starting: the completion stopped nothing yet.
+    if (!IsListed(request)) co_return;
+  }
+  while (request->loadingFileCount > 0) co_await engine::NextFrame{};
+  OnComplete(request, true);
+}
+
+engine::Routine PatchManager::DownloadSingleFile(AssetBundleFileInfo info,
+                                                 std::shared_ptr<DownloadRequest> request) {
+  const std::string url = _rootURL + info.SignedFileName;
+  s_logger().Info(ZuLogValues{"Start load file:", url});
+  double lastChange = engine::Time::time();
+  float lastProgress = 0;
+  std::uint64_t lastBytes = 0;
+  std::shared_ptr<engine::WebRequest> transfer;
+  if (auto it = _downloadingRequestDict.find(url); it != _downloadingRequestDict.end()) {
+    transfer = it->second;
+  } else {
+    transfer = std::make_shared<engine::WebRequest>(engine::WebRequest::Get(url));
+    transfer->Send();
+    _downloadingRequestDict[url] = transfer;
+    ++_loadingFileCount;
+  }
+  if (request) request->IncreaseLoadingFileCount();
+  bool timedOut = false;
+  while (!transfer->isDone()) {
+    // Received bytes count as progress too: a reply without a length reads 0
+    // until its end while its bytes arrive.
+    const float progress = transfer->downloadProgress();
+    const std::uint64_t bytes = transfer->downloadedBytes();
+    if (progress != lastProgress || bytes != lastBytes) {
+      lastChange = engine::Time::time();
+      lastProgress = progress;
+      lastBytes = bytes;
+    } else if (engine::Time::time() - lastChange > progressTimeout) {
+      timedOut = true;
+      break;
+    }
+    if (request) request->UpdateProgress(info, bytes);
+    co_await engine::NextFrame{};
+  }
+  std::string error = timedOut ? "Timeout" : transfer->error();
+  if (error.empty()) error = SaveFile(info, transfer->data());
+  if (error.empty()) {
+    if (request) request->UpdateProgress(info, info.Size);
+    s_logger().Info(ZuLogValues{"Download file success:", info.FileName});
+  } else {
+    OnComplete(request, false);
+    s_logger().Info("Download file[" + info.FileName + "] failed. Error: " + error);
+  }
+  // Only this transfer: a later one of the same URL stays registered.
+  if (auto it = _downloadingRequestDict.find(url);
+      it != _downloadingRequestDict.end() && it->second == transfer) {
+    _downloadingRequestDict.erase(it);
+    --_loadingFileCount;
+  }
+  if (request) request->DecreaseLoadingFileCount();
+}
+
+std::string PatchManager::SaveFile(const AssetBundleFileInfo& info, const std::string& bytes) {
+  ZU_DCHECK_MAIN_THREAD();
+  // A manifest file's info carries its sign only; a bundle's entry its size and hash.
+  if (!IsConfigFile(info.FileName) && bytes.size() != info.Size) {
+    return "Size mismatch: " + std::to_string(bytes.size()) + " bytes, expected " + std::to_string(info.Size);
+  }
+  const std::string md5 = Md5::HexDigest(std::string_view(bytes));
+  if (md5.substr(8, 16) != info.Sign) return "MD5 mismatch: " + md5;
+  if (!IsPlainFileName(info.SignedFileName)) return "Unsafe file name: " + info.SignedFileName;
+  const std::string path = _persistentDataPath + "/" + info.SignedFileName;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (!ZuFileUtils::WriteAllBytes(path, std::span<const std::uint8_t>(data, bytes.size()))) {
+    return "The file cannot be written: " + path;
+  }
+  return "";
+}
+
+void PatchManager::OnComplete(const std::shared_ptr<DownloadRequest>& request, bool success) {
+  ZU_DCHECK_MAIN_THREAD();
+  if (!request) return;
+  auto it = std::find(_requestList.begin(), _requestList.end(), request);
+  // Completed already (a later failure of a failed request): nothing to report.
+  if (it == _requestList.end()) return;
+  _requestList.erase(it);
+  if (_patchUpdateInfo->downloadRequest == request) {
+    if (success) {
+      _patchUpdateInfo->SetUpdateSuccess(true);
+      if (!applyPatchManually) ApplyPatch();
+    }
+    _patchUpdateInfo->downloadRequest.reset();
+  } else if (_remoteUpdateInfo->downloadRequest == request) {
+    if (success) _remoteUpdateInfo->SetUpdateSuccess(true);
+    _remoteUpdateInfo->downloadRequest.reset();
+  }
+  request->OnComplete(success);
+  if (!success && request->downloadCoroutine) StopRoutine(request->downloadCoroutine);
 }
 
 }  // namespace ZuFramework

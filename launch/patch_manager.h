@@ -8,11 +8,13 @@
 //   patch->SetRootURL("https://cdn.example.com/");
 //   engine::RoutineHandle init = patch->Initialize();   // build record, signs, the four manifests, clean-up
 //   std::string url = patch->GetFileLocalURL("game_ui");  // once init is done
+//   patch->InitializePatch(sign, false);               // then LoadPatchManifest, UpdatePatch
 //
 // Main thread only. The launch adds it second in its table and runs
 // Initialize again after each game restart; at first start the scripts do.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,14 +25,15 @@
 #include "core/zu_component.h"
 #include "engine/download_cache.h"
 #include "engine/routine.h"
+#include "engine/web_request.h"
 #include "launch/asset_bundle_build_info.h"
 #include "launch/asset_bundle_file_manifest.h"
+#include "launch/download_request.h"
 #include "launch/update_info.h"
+#include "lua/lua_ref.h"
 #include "script/asset_bundle_setting.h"
 
 namespace ZuFramework {
-
-class DownloadRequest;
 
 class PatchManager : public ZuComponent {
  public:
@@ -96,7 +99,7 @@ class PatchManager : public ZuComponent {
   // Stored under its signed name in the bundle folder, or usable built-in.
   bool IsFileExists(const AssetBundleFileInfo& info) const;
   // The manifest a manifest file stands for, when the client has it; a
-  // stored one is read afresh (AssetBundleManifestError when it is malformed).
+  // stored one is read afresh, and one that does not read counts as missing.
   ManifestPtr GetManifestIfExists(const AssetBundleFileInfo* configInfo) const;
 
   std::string GetConfigLocalURL(const std::string& configFileName, bool isBuiltIn) const;
@@ -120,6 +123,53 @@ class PatchManager : public ZuComponent {
   bool IsVariantsFile(std::string_view fileName) const;
   bool IsConfigFile(std::string_view fileName) const;
 
+  using LuaFn = lua::LuaFunctionPtr;
+  using Paths = std::vector<std::string>;
+
+  // ---- The patch road: the whole patch content brought to a pending sign.
+  // Makes (sign, Lua-only) the pending patch; an empty or built-in sign asks
+  // for the built-in content. Returns IsNeedUpdatePatch.
+  bool InitializePatch(const std::string& configSign, bool onlyLua);
+  // Fetches the pending manifest when missing and prepares the download of
+  // the missing files: onComplete(true, bytes), or (false, 0).
+  void LoadPatchManifest(LuaFn onComplete);
+  // Downloads the prepared files: onComplete(success) once; (false) at once
+  // when nothing was prepared.
+  void UpdatePatch(LuaFn onComplete, LuaFn updateProgress);
+  bool IsPatchUpdateSuccess();
+  // The pending patch becomes current (used from the next initialisation).
+  void ApplyPatch();
+
+  // ---- The remote road: remote bundles, fetched on demand.
+  bool InitializeRemote(const std::string& remoteConfigSign, bool force);
+  // Fetches the pending remote manifest when missing; applies it unless
+  // applyRemoteManually. onComplete(true) when it is on hand, else (false).
+  void LoadRemoteManifest(LuaFn onComplete);
+  void UpdateRemote(const Paths& paths, LuaFn onComplete, LuaFn updateProgress);
+  bool IsRemoteUpdateSuccess();
+  void ApplyRemote();
+  // Against the serving remote manifest, with nothing pending.
+  bool IsRemoteFileDownloaded(const std::string& path) const;
+  double GetRemoteFileDownloadBytes(const Paths& paths) const;
+  std::uint64_t DownloadRemoteFile(const Paths& paths, LuaFn onComplete, LuaFn updateProgress);
+
+  // What each road fetches: the entries of the manifest that are not on the
+  // device (the patch: only Lua bundles when the pending patch is Lua-only).
+  std::shared_ptr<DownloadRequest> CreatePatchDownloadRequest(const AssetBundleFileManifest& manifest);
+  std::shared_ptr<DownloadRequest> CreateRemoteDownloadRequest(const AssetBundleFileManifest& manifest,
+                                                               const Paths& paths);
+
+  // ---- Transfers
+  // Lists the request and schedules its files (at most MaxLoadingFileCount + 1
+  // transfers at once across requests); one without files completes here.
+  void StartDownload(std::shared_ptr<DownloadRequest> request);
+  // Checks the bytes against the file's entry (size and MD5; a manifest file
+  // against its sign) and stores them under the signed name through a
+  // temporary name. Returns the error text, "" when stored.
+  std::string SaveFile(const AssetBundleFileInfo& info, const std::string& bytes);
+  // The completion step: the update records, then the scripts' onComplete.
+  void OnComplete(const std::shared_ptr<DownloadRequest>& request, bool success);
+
   // Read by the update roads and the transfers.
   float progressTimeout = 15;
   bool applyPatchManually = false;
@@ -140,6 +190,8 @@ class PatchManager : public ZuComponent {
   const std::string& persistentDataURL() const { return _persistentDataURL; }
   const std::string& streamingAssetsURL() const { return _streamingAssetsURL; }
   const std::string& rootURL() const { return _rootURL; }
+  int loadingFileCount() const { return _loadingFileCount; }
+  const std::vector<std::shared_ptr<DownloadRequest>>& requestList() const { return _requestList; }
 
   static void ResetForTests() { s_instance = nullptr; }
 
@@ -155,6 +207,13 @@ class PatchManager : public ZuComponent {
   bool IsPersistentFile(const std::string& fileName) const;
   std::size_t DeleteUnusedCaches(std::string& list);
   void ClearRequests();
+  engine::Routine DownloadInCoroutine(std::shared_ptr<DownloadRequest> request);
+  engine::Routine DownloadSingleFile(AssetBundleFileInfo info, std::shared_ptr<DownloadRequest> request);
+  engine::Routine LoadPatchManifestRoutine(LuaFn onComplete);
+  engine::Routine LoadRemoteManifestRoutine(LuaFn onComplete);
+  bool IsListed(const std::shared_ptr<DownloadRequest>& request) const;
+  // The manifest that serves a remote bundle name for the files on demand.
+  const AssetBundleFileManifest& ServingRemoteManifest(const std::string& bundleName) const;
 
   std::shared_ptr<AssetBundleSetting> _bundleSetting;
   std::string _configFileName;
@@ -175,7 +234,7 @@ class PatchManager : public ZuComponent {
   std::vector<std::string> _localRemoteBundleList;
   std::vector<std::string> _packedRemoteBundleList;
   std::vector<std::shared_ptr<DownloadRequest>> _requestList;
-  std::map<std::string, std::shared_ptr<DownloadRequest>> _downloadingRequestDict;
+  std::map<std::string, std::shared_ptr<engine::WebRequest>> _downloadingRequestDict;
   int _loadingFileCount = 0;
   // Caches of the two flags; -1: not read from the store yet.
   mutable int _onlyUpdateLua = -1;

@@ -166,6 +166,49 @@ tasks::Task<void> WaitForRoutine(engine::RoutineHandle routine) {
   if (routine.Failed()) throw std::runtime_error("the operation failed");
 }
 
+// The update roads of ZuFramework.PatchManager and its three switches.
+void RegisterPatchRoads(lua::LuaState& state) {
+  using Fn = lua::LuaFunctionPtr;
+  using Paths = std::vector<std::string>;
+  lua::ClassBuilder<PatchManager>(state, "ZuFramework.PatchManager")
+      .Property(
+          "progressTimeout", [](PatchManager& patch) { return patch.progressTimeout; },
+          [](PatchManager& patch, float seconds) { patch.progressTimeout = seconds; })
+      .Property(
+          "applyPatchManually", [](PatchManager& patch) { return patch.applyPatchManually; },
+          [](PatchManager& patch, bool value) { patch.applyPatchManually = value; })
+      .Property(
+          "applyRemoteManually", [](PatchManager& patch) { return patch.applyRemoteManually; },
+          [](PatchManager& patch, bool value) { patch.applyRemoteManually = value; })
+      .Method("InitializePatch", [](PatchManager& patch, std::string sign,
+                                    bool onlyLua) { return patch.InitializePatch(sign, onlyLua); })
+      .Method("IsNeedUpdatePatch", [](PatchManager& patch) { return patch.IsNeedUpdatePatch(); })
+      .Method("LoadPatchManifest",
+              [](PatchManager& patch, Fn onComplete) { patch.LoadPatchManifest(onComplete); })
+      .Method("UpdatePatch", [](PatchManager& patch, Fn onComplete,
+                                Fn updateProgress) { patch.UpdatePatch(onComplete, updateProgress); })
+      .Method("IsPatchUpdateSuccess", [](PatchManager& patch) { return patch.IsPatchUpdateSuccess(); })
+      .Method("ApplyPatch", [](PatchManager& patch) { patch.ApplyPatch(); })
+      .Method("InitializeRemote", [](PatchManager& patch, std::string sign,
+                                     bool force) { return patch.InitializeRemote(sign, force); })
+      .Method("IsNeedUpdateRemote", [](PatchManager& patch) { return patch.IsNeedUpdateRemote(); })
+      .Method("LoadRemoteManifest",
+              [](PatchManager& patch, Fn onComplete) { patch.LoadRemoteManifest(onComplete); })
+      .Method("UpdateRemote",
+              [](PatchManager& patch, Paths paths, Fn onComplete, Fn updateProgress) {
+                patch.UpdateRemote(paths, onComplete, updateProgress);
+              })
+      .Method("IsRemoteUpdateSuccess", [](PatchManager& patch) { return patch.IsRemoteUpdateSuccess(); })
+      .Method("ApplyRemote", [](PatchManager& patch) { patch.ApplyRemote(); })
+      .Method("IsRemoteFileDownloaded",
+              [](PatchManager& patch, std::string path) { return patch.IsRemoteFileDownloaded(path); })
+      .Method("GetRemoteFileDownloadBytes",
+              [](PatchManager& patch, Paths paths) { return patch.GetRemoteFileDownloadBytes(paths); })
+      .Method("DownloadRemoteFile", [](PatchManager& patch, Paths paths, Fn onComplete, Fn updateProgress) {
+        return static_cast<double>(patch.DownloadRemoteFile(paths, onComplete, updateProgress));
+      });
+}
+
 // ZuFramework.PatchManager.
 void RegisterPatchManager(lua::LuaState& state) {
   lua::ClassBuilder<PatchManager>(state, "ZuFramework.PatchManager")
@@ -179,6 +222,7 @@ void RegisterPatchManager(lua::LuaState& state) {
       .Method("GetExistsPathIn", [](PatchManager& patch, std::vector<std::string> paths) {
         return patch.GetExistsPathIn(paths);
       });
+  RegisterPatchRoads(state);
 }
 
 // ZuFramework.FileDownloader, ZuFramework.TextureDownloader and
