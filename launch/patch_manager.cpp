@@ -499,6 +499,7 @@ bool PatchManager::InitializePatch(const std::string& configSign, bool onlyLua) 
   } else {
     _patchUpdateInfo->UpdateInfo(configSign, onlyLua);
   }
+  PersistState();
   return IsNeedUpdatePatch();
 }
 
@@ -571,6 +572,14 @@ void PatchManager::ApplyPatch() {
   SetOnlyUpdateLua(_patchUpdateInfo->onlyUpdateLua());
   engine::Preferences::SetInt(DeleteUnusedFilesPrefsKey, 1);
   _patchUpdateInfo->Reset();
+  PersistState();
+}
+
+// The store writes its file only at pause and quit; the update records are
+// written at once, so that a killed process resumes its update with the files
+// it stored instead of seeing a new build again and deleting them.
+void PatchManager::PersistState() {
+  engine::Preferences::Save();
 }
 
 // ---- The remote road
@@ -583,6 +592,7 @@ bool PatchManager::InitializeRemote(const std::string& remoteConfigSign, bool fo
   } else {
     _remoteUpdateInfo->UpdateInfo(remoteConfigSign, force);
   }
+  PersistState();
   return IsNeedUpdateRemote();
 }
 
@@ -658,6 +668,7 @@ void PatchManager::ApplyRemote() {
   SetForceUpdateRemote(_remoteUpdateInfo->forceUpdateRemote());
   _remoteUpdateInfo->Reset();
   engine::Preferences::SetInt(DeleteUnusedFilesPrefsKey, 1);
+  PersistState();
 }
 
 const AssetBundleFileManifest& PatchManager::ServingRemoteManifest(const std::string& bundleName) const {
@@ -819,6 +830,7 @@ void PatchManager::OnComplete(const std::shared_ptr<DownloadRequest>& request, b
     if (success) _remoteUpdateInfo->SetUpdateSuccess(true);
     _remoteUpdateInfo->downloadRequest.reset();
   }
+  if (success) PersistState();
   request->OnComplete(success);
   if (!success && request->downloadCoroutine) StopRoutine(request->downloadCoroutine);
 }

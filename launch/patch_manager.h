@@ -212,6 +212,7 @@ class PatchManager : public ZuComponent {
   engine::Routine LoadPatchManifestRoutine(LuaFn onComplete);
   engine::Routine LoadRemoteManifestRoutine(LuaFn onComplete);
   bool IsListed(const std::shared_ptr<DownloadRequest>& request) const;
+  void PersistState();
   // The manifest that serves a remote bundle name for the files on demand.
   const AssetBundleFileManifest& ServingRemoteManifest(const std::string& bundleName) const;
 
