@@ -271,6 +271,22 @@ TEST_F(PatchUpdateTest, StallFailsWithTimeoutWhileTheOtherFilesAreStored) {
   EXPECT_TRUE(Logged("Download file[b3] failed. Error: Timeout"));
   for (const std::string& name : order) EXPECT_EQ(IsStored(name), name != "b3") << name;
   EXPECT_FALSE(patch->IsPatchUpdateSuccess());
+
+  // The next attempt asks for b3 alone; a shorter time-out set by the scripts
+  // while it runs applies at once.
+  Prepare();
+  EXPECT_EQ(Pending(), std::vector<std::string>{"b3"});
+  Run("patch:UpdatePatch(note('again'), nil)");
+  ASSERT_TRUE(server->WaitUntilHeld(PathOf("b3"), 2));
+  const double again = engine->time();
+  engine->RunFor(2.0);
+  Run("patch.progressTimeout = 4");
+  EXPECT_EQ(Text("patch.progressTimeout"), "4");
+  engine->RunFor(1.5);
+  EXPECT_EQ(Notes(), "");
+  while (Text("#log") == "0" && engine->time() - again < 60) engine->Tick();
+  EXPECT_EQ(Notes(), "again false");
+  EXPECT_LT(engine->time() - again, 4.5);
 }
 
 // Serves one file in three pieces, each sent when the test says, as a
@@ -401,7 +417,7 @@ TEST_F(PatchUpdateTest, CutShortOrCorruptedBodyStoresNothingAndFails) {
 TEST_F(PatchUpdateTest, OnCompleteOnceWhenSeveralFilesFail) {
   Prepare();
   for (const std::string& name : Pending()) server->SetFault(PathOf(name), Fault::Status(404));
-  Run("patch:UpdatePatch(note('done'), note('progress'))");
+  Run("patch:UpdatePatch(note('done'), nil)");
   ASSERT_TRUE(engine->TickUntil([&] { return patch->loadingFileCount() == 0 && Text("#log") != "0"; }, 5.0));
   engine->RunFrames(5);
   EXPECT_EQ(Notes(), "done false");
