@@ -457,6 +457,34 @@ TEST_F(PatchUpdateTest, RemoteFilesOnDemandShareOneTransferPerUrl) {
   EXPECT_TRUE(patch->IsRemoteFileDownloaded("remote_far"));
 }
 
+TEST_F(PatchUpdateTest, RequestProgressIsCappedAndReportedOnlyOnChange) {
+  DownloadRequest request;
+  const AssetBundleFileInfo a("a", "00112233445566778899aabbccddeeff", 100);
+  const AssetBundleFileInfo b("b", "ffeeddccbbaa99887766554433221100", 300);
+  request.AddFileInfo(a);
+  EXPECT_EQ(request.totalBytes(), 100u);
+  // Adding a file works the total out again.
+  request.AddFileInfo(b);
+  EXPECT_EQ(request.totalBytes(), 400u);
+  ASSERT_EQ(
+      Run("onProgress = function(p, loaded, total) log[#log + 1] = p .. ' ' .. loaded .. '/' .. total end"),
+      "");
+  state.PushGlobal("onProgress");
+  const auto progress = lua::Get<lua::LuaFunctionPtr>(state.L(), -1);
+  lua_pop(state.L(), 1);
+  request.SetCallback(nullptr, progress);
+  request.UpdateProgress(a, 50);
+  request.UpdateProgress(a, 50);  // no change: no call
+  request.UpdateProgress(AssetBundleFileInfo("c", "00112233445566778899aabbccddeeff", 9), 5);  // not in it
+  request.UpdateProgress(b, 1000);  // capped at its size
+  EXPECT_EQ(Notes(), "0.125 50/400;0.875 350/400");
+  EXPECT_FLOAT_EQ(request.progress, 0.875f);
+  request.OnComplete(true);
+  EXPECT_FALSE(request.hasCallbacks());
+  request.UpdateProgress(a, 100);
+  EXPECT_EQ(Text("#log"), "2");
+}
+
 // ---- The roads
 
 TEST_F(PatchUpdateTest, PatchRoadAppliesBeforeTheScriptsHearOfIt) {
