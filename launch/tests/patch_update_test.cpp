@@ -260,7 +260,10 @@ TEST_F(PatchUpdateTest, StallFailsWithTimeoutWhileTheOtherFilesAreStored) {
   server->SetFault(PathOf("b3"), Fault::StallAfter(1));
   Run("patch:UpdatePatch(note('done'), nil)");
   ASSERT_TRUE(server->WaitUntilHeld(PathOf("b3")));
-  ASSERT_TRUE(engine->TickUntil([&] { return patch->loadingFileCount() == 1; }, 5.0));
+  const std::shared_ptr<DownloadRequest> request = patch->patchUpdateInfo().downloadRequest;
+  // The stall starts once its one byte has arrived and every other file is in.
+  ASSERT_TRUE(engine->TickUntil(
+      [&] { return patch->loadingFileCount() == 1 && request->LoadedBytes("b3") == 1; }, 5.0));
   const double stalledAt = engine->time();
   // Game time only: the stall is seen once more than 15 s have passed.
   engine->RunFor(14.0);
@@ -277,7 +280,8 @@ TEST_F(PatchUpdateTest, StallFailsWithTimeoutWhileTheOtherFilesAreStored) {
   Prepare();
   EXPECT_EQ(Pending(), std::vector<std::string>{"b3"});
   Run("patch:UpdatePatch(note('again'), nil)");
-  ASSERT_TRUE(server->WaitUntilHeld(PathOf("b3"), 2));
+  const std::shared_ptr<DownloadRequest> second = patch->patchUpdateInfo().downloadRequest;
+  ASSERT_TRUE(engine->TickUntil([&] { return second->LoadedBytes("b3") == 1; }, 5.0));
   const double again = engine->time();
   engine->RunFor(2.0);
   Run("patch.progressTimeout = 4");
@@ -289,7 +293,7 @@ TEST_F(PatchUpdateTest, StallFailsWithTimeoutWhileTheOtherFilesAreStored) {
   EXPECT_LT(engine->time() - again, 4.5);
 }
 
-// Serves one file in three pieces, each sent when the test says, as a
+// Serves one file in three chunks, each sent when the test says, as a
 // chunked reply (no length: the transfer's progress reads 0 until its end).
 class TrickleServer {
  public:
@@ -299,9 +303,9 @@ class TrickleServer {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return released_ > sent_ || stopped_; });
         if (stopped_) return false;
-        const std::size_t piece = body_.size() / 3;
-        const std::size_t from = sent_ * piece;
-        const std::size_t size = ++sent_ == 3 ? body_.size() - from : piece;
+        const std::size_t chunk = body_.size() / 3;
+        const std::size_t from = sent_ * chunk;
+        const std::size_t size = ++sent_ == 3 ? body_.size() - from : chunk;
         sink.write(body_.data() + from, size);
         if (sent_ == 3) sink.done();
         return true;
@@ -324,7 +328,7 @@ class TrickleServer {
     changed_.notify_all();
   }
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
-  std::size_t pieceSize() const { return body_.size() / 3; }
+  std::size_t chunkSize() const { return body_.size() / 3; }
 
  private:
   fixtures::LoopbackServer server_;
@@ -354,14 +358,14 @@ TEST_F(PatchUpdateTest, SlowReplyWithoutLengthIsNotTimedOutWhileBytesArrive) {
   };
   request->SetCallback(global("onDone"), global("onProgress"));
   patch->StartDownload(request);
-  // Each piece arrives, then 10 s of game time pass: 30 s in all, no progress
+  // Each chunk arrives, then 10 s of game time pass: 30 s in all, no progress
   // fraction the whole time.
-  for (std::size_t piece = 1; piece <= 2; ++piece) {
+  for (std::size_t chunk = 1; chunk <= 2; ++chunk) {
     trickle.Release();
     ASSERT_TRUE(
-        engine->TickUntil([&] { return request->LoadedBytes("slow") == piece * trickle.pieceSize(); }, 5.0));
+        engine->TickUntil([&] { return request->LoadedBytes("slow") == chunk * trickle.chunkSize(); }, 5.0));
     engine->RunFor(10.0);
-    ASSERT_EQ(Text("#log"), std::to_string(piece)) << Notes();
+    ASSERT_EQ(Text("#log"), std::to_string(chunk)) << Notes();
   }
   trickle.Release();
   ASSERT_TRUE(engine->TickUntil([&] { return Notes().find("done") != std::string::npos; }, 5.0));
