@@ -102,6 +102,9 @@ void Renderer::CopyMaterialsTo(Renderer& copy) const {
 std::unique_ptr<Component> MeshRenderer::Clone() const {
   auto copy = std::make_unique<MeshRenderer>();
   CopyMaterialsTo(*copy);
+  copy->lightmapIndex_ = lightmapIndex_;
+  copy->lightmapScaleOffset_ = lightmapScaleOffset_;
+  copy->propertyBlock_ = propertyBlock_;
   return copy;
 }
 

@@ -19,6 +19,8 @@
 
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/material_property_block.h"
+#include "engine/vector.h"
 
 namespace engine {
 
@@ -109,11 +111,38 @@ class Renderer : public Component {
   std::vector<bool> owned_;  // per entry of materials_: this renderer's own copy
 };
 
-// The renderer of a mesh. A copy made by Instantiate has its own copies of the materials.
+// The renderer of a mesh: its baked lighting (lightmap index and
+// scale-offset) and a property block that overrides its materials' values
+// when it draws. A copy made by Instantiate has its own copies of the
+// materials, and the same lighting and block.
 class MeshRenderer final : public Renderer {
  public:
   MeshRenderer() = default;
+
+  // The first material as shared with others (no copy is made).
+  MaterialPtr sharedMaterial() const { return material(); }
+  // Makes it the only material, shared.
+  void SetSharedMaterial(MaterialPtr material) { SetMaterials({std::move(material)}); }
+
+  // The lightmap that lights it: -1 (none, the default) or a slice index.
+  int lightmapIndex() const { return lightmapIndex_; }
+  void SetLightmapIndex(int index) { lightmapIndex_ = index; }
+  // Scale x, scale y, offset x, offset y into its lightmap; (1, 1, 0, 0) by default.
+  Vector4 lightmapScaleOffset() const { return lightmapScaleOffset_; }
+  void SetLightmapScaleOffset(Vector4 scaleOffset) { lightmapScaleOffset_ = scaleOffset; }
+
+  // A copy of the block is kept; an empty block removes the override.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
+  // Fills `block` with the renderer's block (empty when none was set).
+  void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+  bool HasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
+
   std::unique_ptr<Component> Clone() const override;
+
+ private:
+  int lightmapIndex_ = -1;
+  Vector4 lightmapScaleOffset_{1, 1, 0, 0};
+  MaterialPropertyBlock propertyBlock_;
 };
 
 }  // namespace engine

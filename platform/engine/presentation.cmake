@@ -6,6 +6,7 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/camera_render_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/material.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/material_property_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/particle_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_scene_types.cpp
 )

@@ -14,6 +14,7 @@
 #include "engine/collision.h"
 #include "engine/component_type.h"
 #include "engine/material.h"
+#include "engine/mesh_filter.h"
 #include "engine/particle_system.h"
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
@@ -165,7 +166,12 @@ void RegisterSceneComponentTypes(di::ModuleInfo& m) {
           [](const SpriteRenderer& s, const FieldOutput& out) { return out.Encode(s.color()); }));
   m.Class<Animator>("Animator", ns).Base<Component>().Attribute(AnimatorType());
   m.Class<Renderer>("Renderer", ns).Base<Component>().NoFactory();
-  m.Class<MeshRenderer>("MeshRenderer", ns).Base<Renderer>().Attribute(ComponentType::Of<MeshRenderer>());
+  m.Class<MeshRenderer>("MeshRenderer", ns)
+      .Base<Renderer>()
+      .Attribute(ComponentType::Of<MeshRenderer>().CustomField<MeshRenderer>(
+          "lightmapIndex", [](MeshRenderer& r, const FieldValue& v) { r.SetLightmapIndex(v.As<int>()); },
+          [](const MeshRenderer& r, const FieldOutput& out) { return out.Encode(r.lightmapIndex()); }));
+  m.Class<MeshFilter>("MeshFilter", ns).Base<Component>().Attribute(ComponentType::Of<MeshFilter>());
   m.Class<ParticleSystem>("ParticleSystem", ns).Base<Component>().Attribute(ParticleSystemType());
   m.Class<ParticleSystemRenderer>("ParticleSystemRenderer", ns)
       .Base<Renderer>()

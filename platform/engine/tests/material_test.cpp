@@ -4,6 +4,8 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/material_property_block.h"
+#include "engine/mesh_filter.h"
 #include "engine/particle_system.h"
 
 namespace engine {
@@ -104,6 +106,66 @@ TEST(MaterialTest, ParticleRendererMaterialsAndCopies) {
   EXPECT_NE(copied->InstanceMaterials()[0], renderer->material());
   // Renderers are found by their common base.
   EXPECT_EQ(go->GetComponent<Renderer>(), renderer);
+}
+
+TEST(MaterialPropertyBlockTest, ValuesByKindWithZeroesForMissingOrOtherKinds) {
+  MaterialPropertyBlock block;
+  EXPECT_TRUE(block.isEmpty());
+  block.SetFloat("_Alpha", 0.5f);
+  block.SetInt("_Count", 3);
+  block.SetVector("_LightMap_ST", {2, 2, 0.5f, 0.25f});
+  block.SetColor("_Color", {1, 0, 0, 1});
+  block.SetFloatArray("_Index", {0, 1, 1});
+  block.SetVectorArray(Material::PropertyToID("_Offsets"), {{1, 1, 0, 0}});
+  EXPECT_FALSE(block.isEmpty());
+  EXPECT_EQ(block.GetFloat("_Alpha"), 0.5f);
+  EXPECT_EQ(block.GetFloat("_Count"), 3.0f);  // an int reads as a float
+  EXPECT_EQ(block.GetInt("_Alpha"), 0);       // a float is not an int
+  EXPECT_EQ(block.GetVector("_LightMap_ST"), (Vector4{2, 2, 0.5f, 0.25f}));
+  EXPECT_EQ(block.GetColor("_Color"), (Color{1, 0, 0, 1}));
+  ASSERT_NE(block.GetFloatArray("_Index"), nullptr);
+  EXPECT_EQ(*block.GetFloatArray("_Index"), (std::vector<float>{0, 1, 1}));
+  EXPECT_EQ(block.GetVectorArray("_Index"), nullptr);
+  EXPECT_EQ(block.GetVectorArray("_Offsets")->size(), 1u);
+  EXPECT_EQ(block.GetVector("_Missing"), Vector4{});
+  EXPECT_EQ(block.GetTexture("_Textures"), nullptr);
+  block.SetFloat("_Color", 2);  // another kind replaces the value, in place
+  EXPECT_EQ(block.GetColor("_Color"), (Color{0, 0, 0, 0}));
+  EXPECT_EQ(block.GetFloat("_Color"), 2);
+  std::vector<int> order;
+  block.ForEach([&](int id, const ShaderPropertyValue&) { order.push_back(id); });
+  EXPECT_EQ(order.size(), 6u);
+  EXPECT_EQ(order[3], Material::PropertyToID("_Color"));
+  block.Clear();
+  EXPECT_TRUE(block.isEmpty());
+}
+
+TEST(MaterialPropertyBlockTest, RendererKeepsACopyAndCopiedObjectsKeepLightingAndMesh) {
+  Engine engine;
+  GameObject* go = GameObject::Create("Tile");
+  auto mesh = Mesh::Box({1, 1, 1}, "Tile");
+  go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->lightmapIndex(), -1);
+  EXPECT_EQ(renderer->lightmapScaleOffset(), (Vector4{1, 1, 0, 0}));
+  renderer->SetLightmapIndex(2);
+  renderer->SetLightmapScaleOffset({0.5f, 0.5f, 0, 0.5f});
+  MaterialPropertyBlock block;
+  block.SetFloat("_Alpha", 0.25f);
+  renderer->SetPropertyBlock(block);
+  block.SetFloat("_Alpha", 1);  // the renderer holds its own copy
+  MaterialPropertyBlock read;
+  renderer->GetPropertyBlock(read);
+  EXPECT_EQ(read.GetFloat("_Alpha"), 0.25f);
+
+  GameObject* copy = Instantiate(go);
+  EXPECT_EQ(copy->GetComponent<MeshFilter>()->sharedMesh(), mesh);
+  auto* copied = copy->GetComponent<MeshRenderer>();
+  EXPECT_EQ(copied->lightmapIndex(), 2);
+  EXPECT_EQ(copied->lightmapScaleOffset(), (Vector4{0.5f, 0.5f, 0, 0.5f}));
+  EXPECT_TRUE(copied->HasPropertyBlock());
+  renderer->SetPropertyBlock(MaterialPropertyBlock{});
+  EXPECT_FALSE(renderer->HasPropertyBlock());
 }
 
 TEST(ParticleSystemTest, PlaysForDurationAndLifetimeUnlessLooping) {

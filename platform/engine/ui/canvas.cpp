@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/screen.h"
 #include "engine/ui/canvas_scaler.h"
@@ -230,6 +231,15 @@ std::vector<DrawnGraphic> Canvas::DrawOrder() {
     Collect(canvas->gameObject(), canvas, canvas, out, depth);
   }
   return out;
+}
+
+engine::Camera* Canvas::worldCamera() const {
+  const Canvas* root = isRootCanvas() ? this : rootCanvas();
+  return root != nullptr ? root->worldCamera_.Get() : worldCamera_.Get();
+}
+
+void Canvas::SetWorldCamera(engine::Camera* camera) {
+  worldCamera_ = camera;
 }
 
 }  // namespace ui

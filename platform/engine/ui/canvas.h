@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/object.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace ui {
 
@@ -64,6 +69,13 @@ class Canvas : public engine::Component {
   // Pixels of a sprite per canvas unit: the root's canvas scaler's, else 100.
   float referencePixelsPerUnit() const;
 
+  // The camera the canvas is seen through: screen points reach its elements
+  // along that camera's rays (RectTransformUtility, raycasts). Null (the
+  // default, or once the camera is destroyed): an overlay canvas, whose world
+  // x and y are screen pixels. A nested canvas is seen through its root's.
+  engine::Camera* worldCamera() const;
+  void SetWorldCamera(engine::Camera* camera);
+
   // No enabled canvas above it.
   bool isRootCanvas() const;
   Canvas* rootCanvas() const;
@@ -99,6 +111,7 @@ class Canvas : public engine::Component {
   int sortingOrder_ = 0;
   bool overrideSorting_ = false;
   float scaleFactor_ = 1;
+  engine::Handle<engine::Camera> worldCamera_;
 };
 
 }  // namespace ui

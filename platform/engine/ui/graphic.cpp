@@ -95,12 +95,16 @@ int Graphic::depth() const {
 
 bool Graphic::Raycast(engine::Vector2 screenPoint) const {
   RectTransform* rt = rectTransform();
-  if (rt == nullptr || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint)) return false;
+  Canvas* nearest = canvas();
+  const engine::Camera* camera = nearest != nullptr ? nearest->worldCamera() : nullptr;
+  if (rt == nullptr || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, camera))
+    return false;
   if (!CanvasGroup::AllowsRaycasts(gameObject())) return false;
   for (engine::Transform* t = transform(); t != nullptr; t = t->parent()) {
     for (engine::Component* c : t->gameObject()->components()) {
       auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c);
-      if (filter != nullptr && c->isActiveAndEnabled() && !filter->IsRaycastLocationValid(screenPoint))
+      if (filter != nullptr && c->isActiveAndEnabled() &&
+          !filter->IsRaycastLocationValid(screenPoint, camera))
         return false;
     }
   }

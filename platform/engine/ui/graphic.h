@@ -28,11 +28,13 @@ class Canvas;
 class VertexHelper;
 
 // A component that decides whether a screen point may hit the graphics of its
-// object and of the objects below it.
+// object and of the objects below it: false refuses the hit, and the point
+// goes on to what lies behind. `eventCamera` is the camera the canvas is
+// seen through (null for an overlay canvas).
 class ICanvasRaycastFilter {
  public:
   virtual ~ICanvasRaycastFilter() = default;
-  virtual bool IsRaycastLocationValid(engine::Vector2 screenPoint) = 0;
+  virtual bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) = 0;
 };
 
 class Graphic : public engine::Component, public IRectTransformDimensionsListener {
@@ -53,10 +55,11 @@ class Graphic : public engine::Component, public IRectTransformDimensionsListene
   // Its place among the graphics of its sorting canvas; -1 when it does not draw.
   int depth() const;
 
-  // Whether a raycast at the screen point may hit it: inside its rectangle,
-  // no canvas group above blocks raycasts, and every enabled raycast filter
-  // on its object and above agrees. The raycast-target switch is the
-  // raycaster's to check.
+  // Whether a raycast at the screen point may hit it: inside its rectangle
+  // (seen through its canvas's world camera, when it has one), no canvas
+  // group above blocks raycasts, and every enabled raycast filter on its
+  // object and above agrees. The raycast-target switch is the raycaster's
+  // to check.
   virtual bool Raycast(engine::Vector2 screenPoint) const;
 
   // ---- The mesh

@@ -349,31 +349,52 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 
 // ---- Screen points
 
+namespace {
+
+// Where the world ray origin + s * direction meets the rectangle's plane,
+// in its local space; false when edge-on, or behind the origin when
+// `forwardOnly`.
+bool MeetPlane(const engine::Transform& t, Vector3 origin, Vector3 direction, bool forwardOnly,
+               Vector2* localPoint) {
+  Vector3 o = t.InverseTransformPoint(origin);
+  Vector3 along = t.InverseTransformVector(direction);
+  if (std::fabs(along.z) < 1e-6f * along.magnitude()) return false;  // edge-on to the screen
+  float s = -o.z / along.z;
+  if (forwardOnly && s < 0) return false;
+  if (localPoint != nullptr) *localPoint = {o.x + along.x * s, o.y + along.y * s};
+  return true;
+}
+
+}  // namespace
+
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                               Vector2* localPoint) {
-  engine::Transform* t = rect.transform();
-  if (t == nullptr) return false;
-  rect.SyncChain();
-  // The ray (x, y, 0) + s (0, 0, 1) in the rectangle's local space, met with
-  // its plane z = 0.
-  Vector3 origin = t->InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
-  Vector3 along = t->InverseTransformVector({0, 0, 1});
-  if (std::fabs(along.z) < 1e-6f * along.magnitude()) return false;  // edge-on to the screen
-  float s = -origin.z / along.z;
-  if (localPoint != nullptr) *localPoint = {origin.x + along.x * s, origin.y + along.y * s};
-  return true;
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, nullptr, localPoint);
 }
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                               const engine::Camera* camera,
                                                               Vector2* localPoint) {
-  if (camera != nullptr) return false;
-  return ScreenPointToLocalPointInRectangle(rect, screenPoint, localPoint);
+  engine::Transform* t = rect.transform();
+  if (t == nullptr) return false;
+  rect.SyncChain();
+  // Overlay: the ray (x, y, 0) + s (0, 0, 1), met with the plane z = 0 of
+  // the rectangle's local space.
+  if (camera == nullptr)
+    return MeetPlane(*t, {screenPoint.x, screenPoint.y, 0}, {0, 0, 1}, false, localPoint);
+  engine::Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+  return MeetPlane(*t, ray.origin, ray.direction, true, localPoint);
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
+  return RectangleContainsScreenPoint(rect, screenPoint, nullptr);
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                                        const engine::Camera* camera) {
   Vector2 local;
-  return ScreenPointToLocalPointInRectangle(rect, screenPoint, &local) && rect.lastRect_.Contains(local);
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, &local) &&
+         rect.lastRect_.Contains(local);
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(const engine::Camera* camera, Vector3 world) {

@@ -148,18 +148,25 @@ class RectTransform final : public engine::Component {
 
 // Screen points and UI rectangles. The screen-space canvases place their
 // elements so that world x and y are screen pixels (docs/ui-engine.md);
-// a screen point is a ray along +z through (x, y).
+// a screen point is a ray along +z through (x, y). With a camera (a canvas's
+// world camera), a screen point is that camera's ray through it.
+//
+//   engine::Camera* cam = canvas->worldCamera();            // null: overlay
+//   ui::Vector2 local;
+//   if (ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, tap, cam, &local)) ...
 struct RectTransformUtility {
   // The point in the rectangle's local space where the ray meets its plane;
-  // false when the plane is edge-on to the screen.
+  // false when the plane is edge-on to the screen (or, through a camera,
+  // lies behind it).
   static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                  Vector2* localPoint);
-  // The same given the camera that saw the point (a press's
-  // pressEventCamera): a null camera is an overlay canvas's conversion above;
-  // a camera's own conversion is not built yet, so a camera gives false.
+  // The same given the camera that saw the point (a press's pressEventCamera,
+  // a canvas's world camera); a null camera is the overlay conversion.
   static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                  const engine::Camera* camera, Vector2* localPoint);
   static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
+  static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                           const engine::Camera* camera);
   // A world point's screen point: through the camera when there is one (a
   // world object seen by the scene's camera), else as an overlay canvas sees it.
   static Vector2 WorldToScreenPoint(const engine::Camera* camera, Vector3 world);

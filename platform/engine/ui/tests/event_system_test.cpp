@@ -27,7 +27,7 @@ std::vector<std::string> HitNames(Vector2 at) {
 }
 
 struct Filter : engine::Component, ui::ICanvasRaycastFilter {
-  bool IsRaycastLocationValid(Vector2 p) override { return p.x >= 50; }  // only the right half
+  bool IsRaycastLocationValid(Vector2 p, const engine::Camera*) override { return p.x >= 50; }  // right half
 };
 
 TEST(Raycasts, FrontToBackOverRaycastTargetsOnly) {

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "di/type_registry.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/object_template.h"
 #include "engine/register.h"
+#include "engine/screen.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/register.h"
@@ -264,6 +267,47 @@ TEST_F(RectTransforms, ScreenPointsMeetTheRectangleThroughItsTransform) {
   ExpectNear(overlay, {15, 0});
   rt->transform()->SetLocalEulerAngles({0, 90, 0});  // edge-on to the screen
   EXPECT_FALSE(ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {1100, 550}, &local));
+}
+
+TEST_F(RectTransforms, ScreenPointsReachTheRectangleThroughACamera) {
+  engine::Screen::SetResolution(800, 400);
+  RectTransform* rt = Child("seen");
+  rt->SetSizeDelta({40, 20});
+  rt->SetAnchoredPosition({0, 0});  // centred at world (1100, 550)
+  GameObject* eye = GameObject::Create("eye");
+  eye->transform()->SetPosition({1100, 550, -100});
+  auto* cam = eye->AddComponent<engine::Camera>();
+  cam->SetOrthographic(true);
+  cam->SetOrthographicSize(50);  // 400 pixels show 100 units: 4 pixels a unit
+  struct Case {
+    Vector2 screen;
+    Vector2 local;
+    bool inside;
+  };
+  for (const Case& c : {Case{{400, 200}, {0, 0}, true}, Case{{440, 180}, {10, -5}, true},
+                        Case{{481, 200}, {20.25f, 0}, false}, Case{{400, 241}, {0, 10.25f}, false}}) {
+    Vector2 local;
+    ASSERT_TRUE(ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, c.screen, cam, &local));
+    ExpectNear(local, c.local);
+    EXPECT_EQ(ui::RectTransformUtility::RectangleContainsScreenPoint(*rt, c.screen, cam), c.inside);
+  }
+  // The same point without a camera is the overlay's: far outside.
+  EXPECT_FALSE(ui::RectTransformUtility::RectangleContainsScreenPoint(*rt, {400, 200}, nullptr));
+  cam->SetOrthographic(false);  // perspective: the centre ray still goes straight ahead
+  EXPECT_TRUE(ui::RectTransformUtility::RectangleContainsScreenPoint(*rt, {400, 200}, cam));
+  eye->transform()->SetPosition({1100, 550, 100});  // the rectangle is now behind the camera
+  EXPECT_FALSE(ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {400, 200}, cam, nullptr));
+
+  // A canvas's world camera is its root's, and is gone with the camera.
+  auto* root = parentObject->AddComponent<ui::Canvas>();
+  GameObject* nestedObject = Child("nested")->gameObject();
+  auto* nested = nestedObject->AddComponent<ui::Canvas>();
+  EXPECT_EQ(root->worldCamera(), nullptr);
+  root->SetWorldCamera(cam);
+  EXPECT_EQ(nested->worldCamera(), cam);
+  engine::DestroyImmediate(eye);
+  EXPECT_EQ(root->worldCamera(), nullptr);
+  engine::Screen::ResetForTests();
 }
 
 TEST_F(RectTransforms, ValuesThatAreNotFiniteAreRefusedAndNothingChanges) {
