@@ -1,5 +1,10 @@
 #include "engine/material.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/shader.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -36,6 +41,39 @@ std::shared_ptr<Material> Material::Create(std::string name, std::vector<std::st
     if (!known) properties.push_back({id, Color{1, 1, 1, 1}});
   }
   return std::shared_ptr<Material>(new Material(std::move(name), std::move(properties), shaderRenderQueue));
+}
+
+std::shared_ptr<Material> Material::Create(std::shared_ptr<Shader> shader) {
+  if (shader == nullptr) throw std::invalid_argument("Material: no shader");
+  auto material = Create(shader->name(), shader->options().colorProperties, shader->options().renderQueue);
+  material->shader_ = std::move(shader);
+  return material;
+}
+
+int Material::passCount() const {
+  return shader_ != nullptr ? shader_->passCount() : 0;
+}
+
+void Material::SetFloatArray(std::string_view name, const std::vector<float>& values) {
+  if (values.empty()) return;
+  values_.SetFloatArray(name, values);
+}
+
+std::vector<float> Material::GetFloatArray(std::string_view name) const {
+  const std::vector<float>* stored = values_.GetFloatArray(name);
+  return stored != nullptr ? *stored : std::vector<float>{};
+}
+
+void Material::EnableKeyword(std::string_view keyword) {
+  if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+  std::erase(keywords_, keyword);
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+  return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
 }
 
 std::shared_ptr<Material> Material::Copy() const {

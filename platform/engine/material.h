@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class Shader;
+
 class Material {
  public:
   // A material whose shader has these colour properties, each starting
@@ -32,8 +34,16 @@ class Material {
   static std::shared_ptr<Material> Create(std::string name,
                                           std::vector<std::string> colorProperties = {"_Color"},
                                           int shaderRenderQueue = kGeometryQueue);
-  // A copy with its own colours and render queue (the name gains nothing).
+  // A material of the shader: named after it, with its colour properties
+  // and render queue. A null shader is std::invalid_argument.
+  static std::shared_ptr<Material> Create(std::shared_ptr<Shader> shader);
+  // A copy with its own colours, values, keywords and render queue (the
+  // name gains nothing).
   std::shared_ptr<Material> Copy() const;
+  // The shader it was made from; null for a material made by name.
+  const std::shared_ptr<Shader>& shader() const { return shader_; }
+  // The shader's passes (0 without a shader).
+  int passCount() const;
 
   // The id of a property name; the same name always gives the same id.
   static int PropertyToID(std::string_view name);
@@ -59,6 +69,30 @@ class Material {
   void SetRenderQueue(int queue) { renderQueue_ = queue < kShaderQueue ? kShaderQueue : queue; }
   int shaderRenderQueue() const { return shaderRenderQueue_; }
 
+  // Values of the other kinds, by any name: floats, ints, vectors, float
+  // arrays and textures (read as MaterialPropertyBlock reads them). An
+  // empty array changes nothing (a material array cannot have zero
+  // entries); the shader reads as many entries as it declares.
+  void SetFloat(std::string_view name, float value) { values_.SetFloat(name, value); }
+  float GetFloat(std::string_view name) const { return values_.GetFloat(name); }
+  void SetInt(std::string_view name, int value) { values_.SetInt(name, value); }
+  int GetInt(std::string_view name) const { return values_.GetInt(name); }
+  void SetVector(std::string_view name, Vector4 value) { values_.SetVector(name, value); }
+  Vector4 GetVector(std::string_view name) const { return values_.GetVector(name); }
+  void SetFloatArray(std::string_view name, const std::vector<float>& values);
+  // The array as stored; empty when never set.
+  std::vector<float> GetFloatArray(std::string_view name) const;
+  void SetTexture(std::string_view name, TexturePtr texture) { values_.SetTexture(name, std::move(texture)); }
+  TexturePtr GetTexture(std::string_view name) const { return values_.GetTexture(name); }
+  // The values set through the calls above.
+  const MaterialPropertyBlock& values() const { return values_; }
+
+  // Shader keywords, each once, in the order enabled.
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const;
+  const std::vector<std::string>& shaderKeywords() const { return keywords_; }
+
  private:
   struct Property {
     int id;
@@ -72,6 +106,9 @@ class Material {
   std::vector<Property> properties_;
   int shaderRenderQueue_;
   int renderQueue_ = kShaderQueue;
+  std::shared_ptr<Shader> shader_;
+  MaterialPropertyBlock values_;
+  std::vector<std::string> keywords_;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;
@@ -136,8 +173,15 @@ class MeshRenderer final : public Renderer {
   // Fills `block` with the renderer's block (empty when none was set).
   void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
   bool HasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
+  const MaterialPropertyBlock& propertyBlock() const { return propertyBlock_; }
 
   std::unique_ptr<Component> Clone() const override;
+  // Listed for the frame's renderer pass while enabled (graphics.h).
+  void OnEnable() override;
+  void OnDisable() override;
+  ~MeshRenderer() override;
+  // The enabled mesh renderers, in the order enabled.
+  static const std::vector<MeshRenderer*>& enabledRenderers();
 
  private:
   int lightmapIndex_ = -1;

@@ -7,11 +7,14 @@ target_sources(zu_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/material.cpp
   ${CMAKE_CURRENT_LIST_DIR}/material_property_block.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/graphics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/particle_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_scene_types.cpp
 )
 
-foreach(presentation_test IN ITEMS camera animator material scene_support)
+foreach(presentation_test IN ITEMS camera animator material rendering scene_support)
   zu_add_test(engine_${presentation_test}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${presentation_test}_test.cpp
     LIBS zu_engine zu_test_fixtures)

@@ -13,6 +13,7 @@
 #include "engine/collider.h"
 #include "engine/collision.h"
 #include "engine/component_type.h"
+#include "engine/line_renderer.h"
 #include "engine/material.h"
 #include "engine/mesh_filter.h"
 #include "engine/particle_system.h"
@@ -172,6 +173,7 @@ void RegisterSceneComponentTypes(di::ModuleInfo& m) {
           "lightmapIndex", [](MeshRenderer& r, const FieldValue& v) { r.SetLightmapIndex(v.As<int>()); },
           [](const MeshRenderer& r, const FieldOutput& out) { return out.Encode(r.lightmapIndex()); }));
   m.Class<MeshFilter>("MeshFilter", ns).Base<Component>().Attribute(ComponentType::Of<MeshFilter>());
+  m.Class<LineRenderer>("LineRenderer", ns).Base<Component>().Attribute(ComponentType::Of<LineRenderer>());
   m.Class<ParticleSystem>("ParticleSystem", ns).Base<Component>().Attribute(ParticleSystemType());
   m.Class<ParticleSystemRenderer>("ParticleSystemRenderer", ns)
       .Base<Renderer>()

@@ -17,6 +17,7 @@
 #include "engine/rigidbody.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_label.h"
+#include "engine/texture.h"
 #include "lua/class_builder.h"
 
 namespace engine::lua_api {
@@ -125,6 +126,10 @@ void RegisterRenderers(lua::LuaState& state) {
       .Method("HasProperty", [](const Material& m, std::string name) { return m.HasProperty(name); })
       .Method("GetColor", [](const Material& m, std::string name) { return m.GetColor(name); })
       .Method("SetColor", [](Material& m, std::string name, Color c) { m.SetColor(name, c); });
+  lua::ClassBuilder<RenderTexture>(state, "Engine.RenderTexture")
+      .Property("width", [](const RenderTexture& t) { return t.width(); })
+      .Property("height", [](const RenderTexture& t) { return t.height(); })
+      .Method("Release", [](RenderTexture& t) { t.Release(); });
   lua::ClassBuilder<MeshRenderer>(state, "Engine.MeshRenderer")
       .Base<Component>()
       .Property("material", [](const MeshRenderer& r) { return r.material(); });

@@ -25,8 +25,8 @@ void RegisterAssets(lua::LuaState& state) {
       .Property(
           "name", [](const Texture2D& t) { return t.name(); },
           [](Texture2D& t, std::string n) { t.SetName(n); })
-      .Property("width", &Texture2D::width)
-      .Property("height", &Texture2D::height)
+      .Property("width", [](const Texture2D& t) { return t.width(); })
+      .Property("height", [](const Texture2D& t) { return t.height(); })
       .Method("GetPixel", [](const Texture2D& t, int x, int y) { return t.GetPixel(x, y).ToColor(); })
       .Method("SetPixel",
               [](Texture2D& t, int x, int y, engine::Color c) { t.SetPixel(x, y, c.ToColor32()); })

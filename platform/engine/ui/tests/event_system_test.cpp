@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/input_field.h"
@@ -27,7 +29,11 @@ std::vector<std::string> HitNames(Vector2 at) {
 }
 
 struct Filter : engine::Component, ui::ICanvasRaycastFilter {
-  bool IsRaycastLocationValid(Vector2 p, const engine::Camera*) override { return p.x >= 50; }  // right half
+  bool IsRaycastLocationValid(Vector2 p, const engine::Camera* camera) override {
+    seen = camera;
+    return p.x >= 50;  // only the right half
+  }
+  const engine::Camera* seen = nullptr;
 };
 
 TEST(Raycasts, FrontToBackOverRaycastTargetsOnly) {
@@ -60,6 +66,25 @@ TEST(Raycasts, FrontToBackOverRaycastTargetsOnly) {
   auto hits = ui::GraphicRaycaster::RaycastAll({75, 75});
   EXPECT_EQ(hits[0].sortingOrder, 10);
   EXPECT_EQ(hits[2].index, 2);
+}
+
+TEST(Raycasts, ACanvasSeenThroughItsWorldCameraHitsAlongItsRaysAndTellsTheFilters) {
+  UiScene scene;  // 1000 x 2000
+  ui::Image* image = scene.ImageAt("panel", {0, 0, 100, 100});
+  auto* filter = image->gameObject()->AddComponent<Filter>();
+  GameObject* eye = GameObject::Create("eye");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  camera->SetOrthographic(true);
+  camera->SetOrthographicSize(1000);  // one pixel a unit, centred like the overlay
+  eye->transform()->SetPosition({500, 1000, -10});
+  EXPECT_EQ(HitNames({75, 75}), (std::vector<std::string>{"panel"}));
+  EXPECT_EQ(filter->seen, nullptr);  // an overlay canvas has no event camera
+  scene.canvas->SetWorldCamera(camera);
+  EXPECT_EQ(HitNames({75, 75}), (std::vector<std::string>{"panel"}));
+  EXPECT_EQ(filter->seen, camera);
+  eye->transform()->SetPosition({400, 1000, -10});  // the view moves left: the panel shows 100 further right
+  EXPECT_TRUE(HitNames({75, 75}).empty());
+  EXPECT_EQ(HitNames({175, 75}), (std::vector<std::string>{"panel"}));
 }
 
 // Records every pointer event its object receives as "<object> <event>".
