@@ -12,5 +12,6 @@ void RegisterMapLuaApi(lua::LuaState& state);
 void RegisterStoryLuaApi(lua::LuaState& state);
 void RegisterKitLuaApi(lua::LuaState& state);
 void RegisterDiceLuaApi(lua::LuaState& state);
+void RegisterEffectsLuaApi(lua::LuaState& state);
 
 }  // namespace ZuFramework::Scene

@@ -34,6 +34,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterMapLuaApi(state);
   RegisterStoryLuaApi(state);
   RegisterKitLuaApi(state);
+  RegisterEffectsLuaApi(state);
 }
 
 }  // namespace ZuFramework::Scene

@@ -12,11 +12,14 @@
 #include "scene/dice_scene_controller.h"
 #include "scene/dice_scene_dev_controller.h"
 #include "scene/dice_spawn_point.h"
+#include "scene/gpu_instancing.h"
+#include "scene/guide_mask.h"
 #include "scene/keyboard_simulator.h"
 #include "scene/map_assist.h"
 #include "scene/map_codecs.h"
 #include "scene/map_region.h"
 #include "scene/scene_command.h"
+#include "scene/scene_effects.h"
 #include "scene/scene_kit.h"
 #include "scene/stack_camera.h"
 
@@ -222,6 +225,46 @@ void Plain(di::ModuleInfo& m, const char* name) {
   m.Class<T>(name, "ZuFramework").template Base<engine::Component>().Attribute(ComponentType::Of<T>());
 }
 
+// The guide masks, the board instancing and the scene effects.
+void RegisterEffectTypes(di::ModuleInfo& m) {
+  constexpr const char* ns = "ZuFramework";
+  Plain<GuideController>(m, "GuideController");
+  m.Class<GuideBase>("GuideBase", ns).Base<engine::Component>().NoFactory();
+  m.Class<CircleGuide>("CircleGuide", ns).Base<GuideBase>().Attribute(ComponentType::Of<CircleGuide>());
+  m.Class<RectGuide>("RectGuide", ns).Base<GuideBase>().Attribute(ComponentType::Of<RectGuide>());
+  m.Class<MulRectGuide>("MulRectGuide", ns).Base<GuideBase>().Attribute(ComponentType::Of<MulRectGuide>());
+  Plain<ZuGPUInstancing>(m, "ZuGPUInstancing");
+  m.Class<ZuGPUInstancingMgr>("ZuGPUInstancingMgr", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<ZuGPUInstancingMgr>()
+                     .Field("textureWidth", &ZuGPUInstancingMgr::textureWidth)
+                     .Field("textureHeight", &ZuGPUInstancingMgr::textureHeight));
+  Plain<Shaker>(m, "Shaker");
+  using L = MergeLight;
+  m.Class<L>("MergeLight", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<L>()
+                     .Field("PosSize", &L::PosSize)
+                     .Field("useArcing", &L::useArcing)
+                     .Field("useSine", &L::useSine)
+                     .Field("useWiggle", &L::useWiggle)
+                     .Field("X", &L::X)
+                     .Field("Y", &L::Y)
+                     .Field("Z", &L::Z)
+                     .Field("_ArcingPowParam1", &L::_ArcingPowParam1)
+                     .Field("_SineScaleX", &L::_SineScaleX)
+                     .Field("_SineScaleY", &L::_SineScaleY)
+                     .Field("_CenterOffset", &L::_CenterOffset)
+                     .Field("_Adjust", &L::_Adjust)
+                     .Field("_RandomSize", &L::_RandomSize)
+                     .Field("_Speed", &L::_Speed));
+  m.Class<BlurTexture>("BlurTexture", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<BlurTexture>()
+                     .Field("isGray", &BlurTexture::isGray)
+                     .Field("isOnEnable", &BlurTexture::isOnEnable));
+}
+
 void RegisterMapTypes(di::ModuleInfo& m) {
   constexpr const char* ns = "ZuFramework";
   m.Class<MapAssist>("MapAssist", ns).Base<engine::Component>().Attribute(MapAssistType());
@@ -312,6 +355,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
       .Attribute(ComponentType::Of<AutoDestroy>().Field("lifeTime", &AutoDestroy::lifeTime));
   RegisterMapTypes(m);
   RegisterKitTypes(m);
+  RegisterEffectTypes(m);
 }
 
 }  // namespace ZuFramework::Scene
