@@ -249,6 +249,9 @@ TEST_F(BlurPanel, BuildsTheBlurBehindThePanelAtTheEndOfTheFrameAndCleansUp) {
   engine_.RunFor(0.2);
   EXPECT_EQ(image->color().a, 1);
   EXPECT_EQ(HeldTemplates(), 1);
+  blur->ShowHideEff(0.1f);
+  engine_.RunFor(0.2);
+  EXPECT_NEAR(image->color().a, 0, 1e-6);
 
   panel->gameObject()->SetActive(false);  // removed on disable
   EXPECT_EQ(image->texture(), nullptr);
