@@ -27,22 +27,28 @@ int MipCount(int width, int height, bool mipChain) {
   return n;
 }
 
-// Bilinear, clamped addressing, texel centres at (i + 0.5) / size.
-Color Bilinear(const std::vector<Color32>& texels, int width, int height, float u, float v) {
-  auto clampi = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+// Bilinear, clamped addressing, texel centres at (i + 0.5) / size; texel(x, y)
+// reads one texel inside the texture.
+template <class TexelAt>
+Color BilinearOf(int width, int height, float u, float v, TexelAt texel) {
   float fx = u * static_cast<float>(width) - 0.5f, fy = v * static_cast<float>(height) - 0.5f;
   if (!std::isfinite(fx)) fx = 0;
   if (!std::isfinite(fy)) fy = 0;
-  int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-  float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
   auto at = [&](int x, int y) {
-    return texels[static_cast<std::size_t>(clampi(y, height)) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(clampi(x, width))]
-        .ToColor();
+    return texel(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)).ToColor();
   };
-  Color bottom = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
-  Color top = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
+  const Color bottom = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
+  const Color top = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
   return bottom * (1 - ty) + top * ty;
+}
+
+Color Bilinear(const std::vector<Color32>& texels, int width, int height, float u, float v) {
+  return BilinearOf(width, height, u, v, [&](int x, int y) {
+    return texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  });
 }
 
 }  // namespace
@@ -132,12 +138,7 @@ void Texture2D::SetPixel(int x, int y, Color32 color) {
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
   if (rgba_.empty()) throw std::logic_error("Texture2D '" + name() + "': a compressed texture has no pixels");
-  std::vector<Color32> texels(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()));
-  for (int y = 0; y < height(); ++y)
-    for (int x = 0; x < width(); ++x)
-      texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)] =
-          GetPixel(x, y);
-  return Bilinear(texels, width(), height(), u, v);
+  return BilinearOf(width(), height(), u, v, [this](int x, int y) { return GetPixel(x, y); });
 }
 
 void Texture2D::Apply() {
