@@ -11,11 +11,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "assetpkg/asset_handle.h"
 #include "assetpkg/asset_package.h"
 #include "assetpkg/package_components.h"
 #include "client_app.h"
 #include "core/coroutine_proxy.h"
 #include "core/game_settings.h"
+#include "core/native_utility.h"
 #include "core/thread_loom.h"
 #include "core/zu_context.h"
 #include "core/zu_initialize_proxy.h"
@@ -24,10 +26,13 @@
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
+#include "engine/java_bridge.h"
+#include "engine/java_host_app.h"
 #include "engine/preferences.h"
 #include "engine/process.h"
 #include "engine/screen.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/wav_file.h"
 #include "kits/admediation/ad_mediation_driver.h"
 #include "kits/store/store_driver.h"
 #include "launch/asset_package_custom_loader.h"
@@ -40,6 +45,7 @@
 #include "script/lua_manager.h"
 #include "services/advertisement_component.h"
 #include "tween/tween.h"
+#include "ui/audio_player.h"
 #include "ui/safe_area_adaptiver.h"
 
 namespace {
@@ -58,6 +64,8 @@ function OnApplicationQuit() trace("quit") end
 function main()
   E2E.runs = E2E.runs + 1
   trace("main " .. E2E.runs)
+  local safe = ZuFramework.Utility.GetReferenceSafeArea()
+  E2E.safeArea = string.format("%.2f %.2f %.2f %.2f", safe.x, safe.y, safe.width, safe.height)
   if E2E.runs == 1 then
     ZuFramework.ConfigFileLoader.Instance:LoadLocalConfig("Items", function(name, data)
       trace("built-in " .. name .. " " .. tostring(data))
@@ -151,6 +159,8 @@ class LaunchEndToEnd : public ::testing::Test {
     WriteFile(source / "resources/TesselCoreConfig.json",
               R"({"appId": "e2e", "appSecret": "e2e-placeholder"})");
     WriteFile(source / "config/Items.json", "[1, 2, 3]");
+    WriteFile(source / "assets/Sfx/Hit.wav", fixtures::WavFile({.frames = 4000}));  // 0.5 s
+    WriteFile(source / "assets/Bgm/Main.wav", fixtures::WavFile({.frames = 16000}));
     engine::ProcessResult built = engine::RunProcess(
         ZU_CONTENT_TOOL, {"build", source.string(), (s_root->path() / "content").string()}, {{}, 60.0});
     ASSERT_TRUE(built.started) << built.error;
@@ -174,10 +184,14 @@ class LaunchEndToEnd : public ::testing::Test {
     ZuLaunchManager::ResetForTests();
     ThreadLoom::ResetForTests();
     SafeAreaAdaptiver::ResetForTests();
+    AudioPlayer::ResetForTests();
     assetpkg::AssetPackage::ResetForTests();
     tween::Tween::ResetForTests();
     engine::Application::ResetForTests();
     engine::Screen::ResetForTests();
+    NativeUtility::ResetForTests();
+    engine::JavaVm::Instance();
+    engine::AndroidHostApp::Current().Update([](engine::AndroidHostState& s) { s.sdkInt = 33; });
   }
 
   void ProbedLaunchScene() {
@@ -415,6 +429,46 @@ TEST_F(LaunchEndToEnd, PauseBeforeTheLuaHostDoesNothingAndLaterReachesTheScripts
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[trace.size() - 2], "pause true");
   EXPECT_EQ(trace[trace.size() - 1], "pause false");
+}
+
+TEST_F(LaunchEndToEnd, TheMainScriptReadsTheSafeAreaOfATallAndroid8ScreenInCanvasUnits) {
+  Boot([] {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::JavaVm::Instance();  // installs the host app
+    engine::AndroidHostApp::Current().Update([](engine::AndroidHostState& s) { s.sdkInt = 26; });
+    engine::Screen::SetResolution(1080, 2340);
+  });
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  // The model phone's safe part scaled to 2340 pixels, on a canvas of 1080 x 2340 units.
+  CallLua("ZuFramework.ZuLoggerInterface.Log(2, '[trace] safe ' .. E2E.safeArea)");
+  EXPECT_EQ(Count("safe 0.00 69.16 1080.00 2172.86"), 1);
+}
+
+TEST_F(LaunchEndToEnd, RestartGameStopsTheSoundsAndReleasesThePreloadWhileIdsRiseOn) {
+  Boot();
+  ASSERT_TRUE(RunUntilTrace("main 1"));
+  CallLua(R"(
+    local P = ZuFramework.AudioPlayer.Instance
+    E2E.before = P:PlaySound("Sfx/Hit", -1, 0, 1, nil)
+    P:PreloadAudio("Bgm/Main")
+    P:PreloadAudio("Sfx/Hit")   -- one preload at a time: ignored
+  )");
+  ASSERT_TRUE(RunUntil([] { return assetpkg::HeldAssets().size() == 2; }));
+  EXPECT_EQ(assetpkg::HeldCount("Sfx/Hit.wav", "AudioClip"), 1);
+  EXPECT_EQ(assetpkg::HeldCount("Bgm/Main.wav", "AudioClip"), 1);
+  engine_->Tick(1.0);
+  EXPECT_EQ(AudioPlayer::playingCount(), 1u);  // endless
+
+  CallLua("RestartGame()");
+  ASSERT_TRUE(RunUntilTrace("main 2"));
+  EXPECT_EQ(AudioPlayer::playingCount(), 0u);
+  EXPECT_FALSE(AudioPlayer::Instance()->holdsPreloadAsset());
+  EXPECT_TRUE(assetpkg::HeldAssets().empty());
+  CallLua(R"(
+    local after = ZuFramework.AudioPlayer.Instance:PlaySound("Sfx/Hit", 1, 0, 1, nil)
+    ZuFramework.ZuLoggerInterface.Log(2, "[trace] ids rise " .. tostring(after > E2E.before))
+  )");
+  EXPECT_EQ(Count("ids rise true"), 1);
 }
 
 TEST_F(LaunchEndToEnd, QuitCallsOnApplicationQuitOnce) {

@@ -7,6 +7,7 @@
 #include "core/zu_settings.h"
 #include "di/type_registry.h"
 #include "engine/component_type.h"
+#include "ui/audio_player_lua_api.h"
 #include "ui/curve_tweens_lua_api.h"
 #include "ui/ex_text.h"
 #include "ui/italic.h"
@@ -132,6 +133,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
   RegisterWidgetTypes(registry);
   RegisterSmallWidgetTypes(registry);
   RegisterCurveTweenTypes(registry);
+  RegisterAudioAndAdaptationTypes(registry);
 }
 
 void RegisterLuaApi(lua::LuaState& state) {
@@ -142,6 +144,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterCurveTweensLuaApi(state);
   RegisterRichTextLuaApi(state);
   RegisterLocalizationLuaApi(state);
+  RegisterAudioLuaApi(state);
 }
 
 }  // namespace ZuFramework::UIKit

@@ -1,12 +1,16 @@
 #include "ui/safe_area_adaptiver.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/native_utility.h"
 #include "core/zu_context.h"
 #include "engine/application.h"
-#include "engine/java_bridge.h"
-#include "engine/java_host_app.h"
+#include "engine/game_object.h"
+#include "engine/ui/rect_transform.h"
 #include "ui/screen_adaptiver.h"
 
 namespace ZuFramework {
@@ -24,14 +28,30 @@ std::string Describe(engine::ScreenRect r) {
          ", height:" + Number(r.height) + ")";
 }
 
-// The Android API level the host app reports; 0 when it cannot be asked.
-int AndroidApiLevel() {
+// The system version text as a whole number: blanks around it and a sign are
+// allowed, anything else is no number.
+std::optional<long long> ParseInteger(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The Android API level, when the native utility can tell it.
+bool AndroidApiLevelAbove27() {
+  std::string version;
   try {
-    engine::JavaClass facade(engine::AndroidHostApp::kNativeFacadeClass);
-    return facade.CallStatic<std::int32_t>("getAndroidVersion");
-  } catch (const std::exception&) {
-    return 0;
+    version = NativeUtility::GetSystemVersion();
+  } catch (const std::exception& e) {
+    SafeAreaAdaptiver::s_logger().Warn(std::string("The system version cannot be read: ") + e.what());
+    return false;
   }
+  const std::optional<long long> level = ParseInteger(version);
+  return level && *level > 27;
 }
 
 }  // namespace
@@ -71,7 +91,7 @@ bool SafeAreaAdaptiver::SupportEngineSafeArea() {
     case engine::RuntimePlatform::IPhonePlayer:
       return true;
     case engine::RuntimePlatform::Android:
-      return AndroidApiLevel() > 27;
+      return AndroidApiLevelAbove27();
     default:
       return false;
   }
@@ -103,9 +123,10 @@ void SafeAreaAdaptiver::Awake() {
 }
 
 void SafeAreaAdaptiver::ApplySafeArea(engine::ScreenRect area) {
-  if (s_resolution.x <= 0 || s_resolution.y <= 0) return;
-  anchorMin_ = {area.x / s_resolution.x, area.y / s_resolution.y};
-  anchorMax_ = {(area.x + area.width) / s_resolution.x, (area.y + area.height) / s_resolution.y};
+  auto* rect = gameObject()->GetComponent<ui::RectTransform>();
+  if (rect == nullptr || s_resolution.x <= 0 || s_resolution.y <= 0) return;
+  rect->SetAnchorMin({area.x / s_resolution.x, area.y / s_resolution.y});
+  rect->SetAnchorMax({(area.x + area.width) / s_resolution.x, (area.y + area.height) / s_resolution.y});
 }
 
 }  // namespace ZuFramework

@@ -40,7 +40,9 @@ class SafeAreaAdaptiver : public engine::Component {
   // The same with the design resolution given.
   static void Initialize(ZuVector2 designResolution);
 
-  // The platform reports a safe area: iOS, and Android above API level 27.
+  // The platform reports a safe area: iOS, and Android when the system
+  // version (NativeUtility::GetSystemVersion, the API level) reads as an
+  // integer above 27.
   static bool SupportEngineSafeArea();
   // Android with a screen taller than 2.05 times its width.
   static bool IsIPhoneXLikeDevice();
@@ -52,18 +54,13 @@ class SafeAreaAdaptiver : public engine::Component {
 
   // Wake: fits the element's anchors into SafeArea unless it is the whole screen.
   void Awake() override;
-  // The element's anchors as fractions of its parent (no rect transforms in
-  // the headless engine, so the component keeps them).
+  // Sets the anchors of the object's rect transform to the area as fractions
+  // of the screen captured by Initialize; the offsets stay as they are.
   void ApplySafeArea(engine::ScreenRect area);
-  ZuVector2 anchorMin() const { return anchorMin_; }
-  ZuVector2 anchorMax() const { return anchorMax_; }
 
   std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
 
  private:
-  ZuVector2 anchorMin_{0, 0};
-  ZuVector2 anchorMax_{1, 1};
-
   static inline bool s_hasDangerArea = false;
   static inline engine::ScreenRect s_safeArea{};
   static inline engine::ScreenRect s_referenceSafeArea{};

@@ -66,14 +66,14 @@ std::optional<Format> ReadFormat(std::string_view chunk, std::string& why) {
   return f;
 }
 
-std::shared_ptr<const AudioClip> Fail(std::string* error, const std::string& name, const std::string& why) {
+std::shared_ptr<AudioClip> Fail(std::string* error, const std::string& name, const std::string& why) {
   if (error) *error = "audio clip \"" + name + "\" cannot be read: " + why;
   return nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<const AudioClip> ReadAudioClip(std::string_view bytes, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> ReadAudioClip(std::string_view bytes, std::string name, std::string* error) {
   if (auto other = OtherFormat(bytes))
     return Fail(error, name, "it is " + std::string(*other) + "; only PCM WAV files are supported");
   if (bytes.size() < 12 || !StartsWith(bytes, "RIFF") || bytes.substr(8, 4) != "WAVE")
@@ -92,7 +92,7 @@ std::shared_ptr<const AudioClip> ReadAudioClip(std::string_view bytes, std::stri
     } else if (id == "data") {
       if (!format) return Fail(error, name, "its data chunk comes before its format chunk");
       const std::int64_t frames = size / static_cast<std::uint32_t>(format->blockAlign);
-      return std::make_shared<const AudioClip>(std::move(name), format->channels, format->rate, frames);
+      return std::make_shared<AudioClip>(std::move(name), format->channels, format->rate, frames);
     }
     at = body + size + (size & 1);  // chunks are padded to an even size
   }

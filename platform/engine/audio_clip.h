@@ -38,7 +38,7 @@ class AudioClip {
 // The clip a WAV file's bytes describe, or null with the reason in *error
 // (when given): not a WAV file (Ogg Vorbis and MP3 named as such), a sample
 // format other than PCM or float, a damaged or truncated chunk.
-std::shared_ptr<const AudioClip> ReadAudioClip(std::string_view bytes, std::string name,
-                                               std::string* error = nullptr);
+std::shared_ptr<AudioClip> ReadAudioClip(std::string_view bytes, std::string name,
+                                         std::string* error = nullptr);
 
 }  // namespace engine

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/native_utility.h"
 #include "engine/application.h"
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/java_bridge.h"
 #include "engine/java_host_app.h"
 #include "engine/screen.h"
+#include "engine/ui/rect_transform.h"
 #include "ui/screen_adaptiver.h"
 
 namespace ZuFramework {
@@ -23,6 +25,7 @@ class SafeAreaAdaptiverTest : public ::testing::Test {
     SafeAreaAdaptiver::ResetForTests();
     engine::Screen::ResetForTests();
     engine::Application::ResetForTests();
+    NativeUtility::ResetForTests();
     SetApiLevel(33);
   }
   static void SetApiLevel(int level) {
@@ -30,6 +33,7 @@ class SafeAreaAdaptiverTest : public ::testing::Test {
     engine::AndroidHostApp::Current().Update([level](engine::AndroidHostState& s) { s.sdkInt = level; });
   }
   static void Android(int apiLevel) {
+    NativeUtility::ResetForTests();
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     SetApiLevel(apiLevel);
   }
@@ -84,6 +88,7 @@ TEST_F(SafeAreaAdaptiverTest, SafeAreaOfTypicalScreens) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    NativeUtility::ResetForTests();
     engine::Application::SetPlatform(c.platform);
     SetApiLevel(c.apiLevel);
     engine::Screen::SetResolution(c.width, c.height);
@@ -145,21 +150,59 @@ TEST_F(SafeAreaAdaptiverTest, CanvasSizeKeepsTheDesignSideThatFits) {
   EXPECT_FLOAT_EQ(ScreenAdaptiver::GetCanvasSize(kDesign).y, 2400);
 }
 
-TEST_F(SafeAreaAdaptiverTest, ComponentFitsItsAnchorsOnlyWhenThereAreUnsafeAreas) {
+TEST_F(SafeAreaAdaptiverTest, ComponentSetsTheRectTransformsAnchorsOnlyWhenThereAreUnsafeAreas) {
   engine::Engine engine;
   Android(26);
+  // An element with offsets of its own, which the fit leaves alone.
+  auto panel = [](const char* name) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    auto* rect = ui::RectTransform::GetOrAdd(object);
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetOffsetMin({10, 20});
+    rect->SetOffsetMax({-30, -40});
+    object->AddComponent<SafeAreaAdaptiver>();
+    return rect;
+  };
   engine::Screen::SetResolution(1080, 1920);
   SafeAreaAdaptiver::Initialize(kDesign);
-  auto* whole = engine::GameObject::Create("Panel")->AddComponent<SafeAreaAdaptiver>();
-  EXPECT_FLOAT_EQ(whole->anchorMin().y, 0);
-  EXPECT_FLOAT_EQ(whole->anchorMax().y, 1);
+  const ui::RectTransform* whole = panel("Panel");
+  EXPECT_EQ(whole->anchorMin(), (engine::Vector2{0, 0}));
+  EXPECT_EQ(whole->anchorMax(), (engine::Vector2{1, 1}));
 
   engine::Screen::SetResolution(1080, 2340);
   SafeAreaAdaptiver::Initialize(kDesign);
-  auto* fitted = engine::GameObject::Create("Panel2")->AddComponent<SafeAreaAdaptiver>();
+  const ui::RectTransform* fitted = panel("Panel2");
+  EXPECT_NEAR(fitted->anchorMin().x, 0, 1e-6);
   EXPECT_NEAR(fitted->anchorMin().y, 72.0 / 2436, 1e-6);
+  EXPECT_NEAR(fitted->anchorMax().x, 1, 1e-6);
   EXPECT_NEAR(fitted->anchorMax().y, (72.0 + 2262) / 2436, 1e-6);
-  EXPECT_FLOAT_EQ(fitted->anchorMax().x, 1);
+  EXPECT_EQ(fitted->offsetMin(), (engine::Vector2{10, 20}));
+  EXPECT_EQ(fitted->offsetMax(), (engine::Vector2{-30, -40}));
+}
+
+TEST_F(SafeAreaAdaptiverTest, PlatformSafeAreaSupportFollowsTheSystemVersion) {
+  struct Case {
+    const char* what;
+    engine::RuntimePlatform platform;
+    int apiLevel;
+    bool support;
+  };
+  const Case cases[] = {
+      {"iOS", engine::RuntimePlatform::IPhonePlayer, 0, true},
+      {"Android 8.0", engine::RuntimePlatform::Android, 26, false},
+      {"Android 8.1", engine::RuntimePlatform::Android, 27, false},
+      {"Android 9", engine::RuntimePlatform::Android, 28, true},
+      // No native utility off Android: its system version "1" is no support.
+      {"desktop", engine::RuntimePlatform::LinuxPlayer, 33, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NativeUtility::ResetForTests();
+    engine::Application::SetPlatform(c.platform);
+    SetApiLevel(c.apiLevel);
+    EXPECT_EQ(SafeAreaAdaptiver::SupportEngineSafeArea(), c.support);
+  }
 }
 
 }  // namespace

@@ -10,46 +10,15 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "fixtures/wav_file.h"
 
 namespace engine {
 namespace {
 
-void PutLe(std::string& out, std::uint32_t v, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-struct WavSpec {
-  std::uint16_t tag = 1;
-  int channels = 1;
-  int rate = 8000;
-  int bits = 16;
-  std::uint32_t frames = 4000;
-  bool extraChunk = false;  // an odd-sized "LIST" chunk before the data
-};
+using fixtures::WavSpec;
 
 std::string Wav(const WavSpec& s) {
-  const int block = s.channels * s.bits / 8;
-  std::string body = "WAVE";
-  body += "fmt ";
-  PutLe(body, 16, 4);
-  PutLe(body, s.tag, 2);
-  PutLe(body, s.channels, 2);
-  PutLe(body, s.rate, 4);
-  PutLe(body, s.rate * block, 4);
-  PutLe(body, block, 2);
-  PutLe(body, s.bits, 2);
-  if (s.extraChunk) {
-    body += "LIST";
-    PutLe(body, 3, 4);
-    body += "abc";
-    body.push_back('\0');  // the pad byte
-  }
-  body += "data";
-  PutLe(body, s.frames * block, 4);
-  body.append(s.frames * block, '\0');
-  std::string out = "RIFF";
-  PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
-  return out + body;
+  return fixtures::WavFile(s);
 }
 
 TEST(AudioClipTest, LengthIsFramesOverRate) {
