@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/graphic_raycaster.h"
 
@@ -23,6 +24,13 @@ engine::GameObject* CommonRoot(engine::GameObject* a, engine::GameObject* b) {
     if (IsAncestorOrSelf(t->gameObject(), b)) return t->gameObject();
   }
   return nullptr;
+}
+
+// The camera the pressed element is seen through: its canvas's world camera,
+// null for an overlay canvas (or when nothing was hit).
+engine::Camera* PressCamera(engine::GameObject* pressed) {
+  Canvas* canvas = pressed != nullptr ? Canvas::NearestCanvas(pressed) : nullptr;
+  return canvas != nullptr ? canvas->worldCamera() : nullptr;
 }
 
 }  // namespace
@@ -92,6 +100,7 @@ void EventSystem::Process(const engine::Touch& touch) {
     case engine::TouchPhase::Began:
       data->pressPosition = touch.position;
       data->pointerPressRaycast = data->pointerCurrentRaycast;
+      data->pressEventCamera = PressCamera(over);
       EnterAndExit(*data, over);
       Press(*data, over);
       InitializeDrag(*data, over);

@@ -151,6 +151,25 @@ TEST_F(Routing, ReleaseOverAnotherObjectOrACancelDoesNotClick) {
                                            "button exit", "panel exit"}));
 }
 
+// Records the camera each press was seen through.
+struct PressCameraProbe : engine::Component, ui::IPointerDownHandler {
+  void OnPointerDown(ui::PointerEventData& d) override { seen.push_back(d.pressEventCamera.Get()); }
+  std::vector<const engine::Camera*> seen;
+};
+
+TEST_F(Routing, APressCarriesTheCameraItsCanvasIsSeenThrough) {
+  auto* probe = button->AddComponent<PressCameraProbe>();
+  scene.Tap({150, 150});  // overlay canvas: no camera
+  GameObject* eye = GameObject::Create("eye");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  camera->SetOrthographic(true);
+  camera->SetOrthographicSize(1000);  // one pixel a unit, centred like the overlay
+  eye->transform()->SetPosition({500, 1000, -10});
+  scene.canvas->SetWorldCamera(camera);
+  scene.Tap({150, 150});
+  EXPECT_EQ(probe->seen, (std::vector<const engine::Camera*>{nullptr, camera}));
+}
+
 struct Thrower : engine::Component, ui::IPointerDownHandler {
   void OnPointerDown(ui::PointerEventData&) override { throw std::runtime_error("handler failed"); }
 };
