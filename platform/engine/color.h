@@ -3,12 +3,14 @@
 //   engine::Color c{1, 0.5f, 0, 1};
 //   engine::Color32 b = c.ToColor32();             // (255, 128, 0, 255)
 //   engine::Color mix = engine::Color::Lerp(c, engine::Color::white(), 0.25f);
+//   engine::Color html; engine::TryParseHtmlColor("#C8F397", &html);   // (200, 243, 151, 255) / 255
 //
 // Float to 8-bit: each channel clamped to 0..1, times 255, rounded to the
 // nearest whole number with halves to the even neighbour.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/mathf.h"
 
@@ -51,6 +53,11 @@ struct Color32 {
 
 // One float channel as a byte: clamp, scale, round half to even.
 std::uint8_t ColorChannelToByte(float channel);
+
+// An HTML colour text: "#" then 3, 4, 6 or 8 hexadecimal digits (RGB, RGBA,
+// RRGGBB, RRGGBBAA; a single digit stands for itself twice; alpha 255 when
+// left out). False, and *color unchanged, for any other text.
+bool TryParseHtmlColor(std::string_view text, Color* color);
 
 inline Color32 Color::ToColor32() const {
   return {ColorChannelToByte(r), ColorChannelToByte(g), ColorChannelToByte(b), ColorChannelToByte(a)};

@@ -189,6 +189,33 @@ TEST(Math, ColoursBecomeBytesByClampingAndRoundingHalfToEven) {
   EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 0.5f), (Color{0.5f, 0.5f, 0.5f, 1}));
 }
 
+TEST(Math, HtmlColourTextsInTheirFourLengthsAndRefusals) {
+  struct Case {
+    const char* text;
+    bool ok;
+    engine::Color32 bytes;
+  } cases[] = {{"#C8F397", true, {200, 243, 151, 255}},
+               {"#2b770d", true, {43, 119, 13, 255}},
+               {"#C9120C80", true, {201, 18, 12, 128}},
+               {"#F0A", true, {255, 0, 170, 255}},
+               {"#F0A8", true, {255, 0, 170, 136}},
+               {"C8F397", false, {}},
+               {"#C8F39", false, {}},
+               {"#C8F3G7", false, {}},
+               {"#", false, {}},
+               {"", false, {}},
+               {"#C8F397 ", false, {}}};
+  for (const auto& c : cases) {
+    Color color{0.25f, 0.25f, 0.25f, 0.25f};
+    EXPECT_EQ(engine::TryParseHtmlColor(c.text, &color), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(color.ToColor32(), c.bytes) << c.text;
+    } else {
+      EXPECT_EQ(color, (Color{0.25f, 0.25f, 0.25f, 0.25f})) << c.text;
+    }
+  }
+}
+
 TEST(Math, ScalarHelpersAndRectangles) {
   EXPECT_FLOAT_EQ(Mathf::Repeat(370, 360), 10);
   EXPECT_FLOAT_EQ(Mathf::Repeat(-10, 360), 350);
