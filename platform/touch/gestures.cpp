@@ -94,7 +94,9 @@ TouchSettings& Gestures::Settings() {
 void Gestures::Attach() {
   engine::Engine* engine = engine::Engine::Current();
   State& s = S();
-  if (engine == nullptr || engine == s.attached) return;
+  // A subscriber leaving while the engine is destroyed (an OnDisable) must
+  // not hook the dying engine again: the next engine may reuse its address.
+  if (engine == nullptr || engine->isDisposing() || engine == s.attached) return;
   s.attached = engine;
   s.fingers.clear();
   engine->AddFrameStep(engine::FrameStepPoint::EarlyUpdate, &Gestures::Update);

@@ -4,6 +4,7 @@
 // subscriber that does not stop the others.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,6 +136,31 @@ TEST_F(GestureLog, FailingSubscriberIsLoggedAndUnsubscribedOnesHearNothing) {
   log.clear();
   finger.Tap({500, 500});
   EXPECT_TRUE(log.empty());
+}
+
+// A component that leaves the tap event when it is disabled, as scene code does.
+class TapListener : public engine::Component {
+ public:
+  int taps = 0;
+  void OnEnable() override {
+    token_ = Gestures::OnFingerTap().Add([this](const FingerPtr&) { ++taps; });
+  }
+  void OnDisable() override { Gestures::OnFingerTap().Remove(token_); }
+  std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
+
+ private:
+  engine::EventToken token_ = 0;
+};
+
+TEST(GestureLogEngines, ASubscriberLeavingWhileTheEngineIsDestroyedDoesNotKeepTheNextEngineUnhooked) {
+  for (int round = 0; round < 3; ++round) {
+    auto engine = std::make_unique<engine::Engine>(engine::EngineOptions().WithVirtualClock(true));
+    auto* listener = engine::GameObject::Create("Listener")->AddComponent<TapListener>();
+    TouchDriver(*engine).Tap({500, 500});
+    EXPECT_EQ(listener->taps, 1) << "round " << round;
+    engine.reset();  // the listener's OnDisable unsubscribes during the engine's destruction
+  }
+  Gestures::ResetForTests();
 }
 
 }  // namespace
