@@ -84,6 +84,12 @@ void CameraController::Recover(std::function<void()> callBack) {
   });
 }
 
+std::unique_ptr<engine::Component> CameraController::Clone() const {
+  auto copy = std::make_unique<CameraController>(*this);
+  copy->gestureToken_ = 0;
+  return copy;
+}
+
 void CameraController::RemapReferences(const engine::CloneMap& map) {
   Target = map.Map(Target);
   TheCamera = map.Map(TheCamera);

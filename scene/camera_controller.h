@@ -49,7 +49,8 @@ class CameraController : public engine::Component {
   void Start() override;
   void FixedUpdate() override;
 
-  std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
+  // A copy has the fields, not this rig's subscription.
+  std::unique_ptr<engine::Component> Clone() const override;
   void RemapReferences(const engine::CloneMap& map) override;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "engine/animator.h"
 #include "engine/collider.h"
+#include "engine/screen.h"
 #include "engine/skeletal/skeleton_data.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -128,7 +129,7 @@ void BuildBoard(GameEntry* entry, GameObject* tipTemplate) {
   RegionParts one = Region(board, 1, MapRegionType::Normal, &regions);
   std::vector<MapJumpObject*> path;
   for (int i = 0; i < 8; ++i)
-    path.push_back(Cell(one.cells, "Cell_1_" + std::to_string(i), {2.0f * i, 0, 0}));
+    path.push_back(Cell(one.cells, "Cell_1_" + std::to_string(i), {0, 0, 2.0f * i}));
   path[0]->gridType = MapJumpGridType::Go;
   path[2]->isStart = true;  // region 2 runs from cell 2 ...
   path[2]->regionIndex = 2;
@@ -141,21 +142,21 @@ void BuildBoard(GameEntry* entry, GameObject* tipTemplate) {
   auto* change = path[7]->gameObject()->AddComponent<ZuFramework::MapRegionChange>();
   change->changeRegionIndex = 4;
   change->commandList.push_back({ZuFramework::ChangeCommandType::Scale, {}, {1.5f, 1.5f, 1.5f}});
-  UnlockObject(one.unlocks, "Unlock_2_A", {6, 0, 4}, 2, tipTemplate);
-  UnlockObject(one.unlocks, "Unlock_2_B", {10, 0, 4}, 2, tipTemplate);
-  UnlockObject(one.unlocks, "Unlock_4", {14, 0, 4}, 4, tipTemplate);
+  UnlockObject(one.unlocks, "Unlock_2_A", {-3, 0, 4}, 2, tipTemplate);
+  UnlockObject(one.unlocks, "Unlock_2_B", {3, 0, 4}, 2, tipTemplate);
+  UnlockObject(one.unlocks, "Unlock_4", {-3, 0, 10}, 4, tipTemplate);
 
   RegionParts two = Region(board, 2, MapRegionType::Normal, &regions);
-  for (int i = 0; i < 3; ++i) Cell(two.cells, "Cell_2_" + std::to_string(i), {5.0f + 2.0f * i, 0, 2});
-  UnlockObject(two.unlocks, "Unlock_3_A", {6, 0, -4}, 3, tipTemplate);
-  UnlockObject(two.unlocks, "Unlock_3_B", {10, 0, -4}, 3, tipTemplate);
+  for (int i = 0; i < 3; ++i) Cell(two.cells, "Cell_2_" + std::to_string(i), {2, 0, 5.0f + 2.0f * i});
+  UnlockObject(two.unlocks, "Unlock_3_A", {3, 0, 10}, 3, tipTemplate);
+  UnlockObject(two.unlocks, "Unlock_3_B", {3, 0, 13}, 3, tipTemplate);
 
   RegionParts three = Region(board, 3, MapRegionType::Normal, &regions);
-  for (int i = 0; i < 2; ++i) Cell(three.cells, "Cell_3_" + std::to_string(i), {12.0f + 2.0f * i, 0, -2});
+  for (int i = 0; i < 2; ++i) Cell(three.cells, "Cell_3_" + std::to_string(i), {-2, 0, 12.0f + 2.0f * i});
 
   RegionParts dungeon = Region(board, 4, MapRegionType::Dungeon, &regions);
   for (int i = 0; i < 3; ++i) {
-    auto* cell = Cell(dungeon.cells, "Cell_4_" + std::to_string(i), {2.0f * i, 0, 8});
+    auto* cell = Cell(dungeon.cells, "Cell_4_" + std::to_string(i), {-6, 0, 2.0f * i});
     cell->gridType = MapJumpGridType::Dungeon;
   }
 }
@@ -250,14 +251,15 @@ GameEntry* Build() {
 
   // The camera rig above the player's piece.
   GameObject* player = Child(nullptr, "Player");
-  GameObject* rig = Child(nullptr, "CameraRig", {0, 12, -10});
+  GameObject* rig = Child(nullptr, "CameraRig", {0, 18, -4});
   GameObject* cameraObject = Child(rig, "Main Camera");
   cameraObject->SetTag("MainCamera");
-  cameraObject->transform()->SetLocalRotation(engine::Quaternion::Euler(50, 0, 0));
+  cameraObject->transform()->SetLocalRotation(engine::Quaternion::Euler(55, 0, 0));
   auto* camera = cameraObject->AddComponent<engine::Camera>();
   auto* cameraController = rig->AddComponent<CameraController>();
   cameraController->Target = player->transform();
   cameraController->TheCamera = camera;
+  cameraController->Zoom = 60;  // the whole board in view
   cameraController->MinMoveX = -10;
   cameraController->MaxMoveX = 20;
   cameraController->MinMoveZ = -20;
@@ -280,8 +282,15 @@ GameEntry* Build() {
   BuildSpawnPointSetUps(entry);
 
   // The UI: its camera, the canvas and the event system.
-  GameObject* uiCameraObject = Child(nullptr, "UICamera");
-  entry->UICamera = uiCameraObject->AddComponent<engine::Camera>();
+  // The UI camera looks at the canvas square on, one world unit a pixel, so
+  // its rays meet the canvas where overlay points lie.
+  const float width = static_cast<float>(engine::Screen::width());
+  const float height = static_cast<float>(engine::Screen::height());
+  GameObject* uiCameraObject = Child(nullptr, "UICamera", {width / 2, height / 2, -100});
+  auto* uiCamera = uiCameraObject->AddComponent<engine::Camera>();
+  uiCamera->SetOrthographic(true);
+  uiCamera->SetOrthographicSize(height / 2);
+  entry->UICamera = uiCamera;
   GameObject* canvas = Child(nullptr, "Canvas");
   canvas->AddComponent<ui::Canvas>();
   canvas->AddComponent<ui::GraphicRaycaster>();

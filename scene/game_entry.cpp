@@ -289,6 +289,13 @@ void GameEntry::ClickMask() {
   if (isAutoRoll) StopAutoJump();
 }
 
+std::unique_ptr<engine::Component> GameEntry::Clone() const {
+  auto copy = std::make_unique<GameEntry>(*this);
+  copy->tapToken_ = 0;
+  copy->myCoroutine = {};
+  return copy;
+}
+
 void GameEntry::RemapReferences(const engine::CloneMap& map) {
   UICamera = map.Map(UICamera);
   diceBtn = map.Map(diceBtn);

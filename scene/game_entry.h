@@ -111,7 +111,8 @@ class GameEntry : public engine::Component {
   void OnDisable() override;
   void OnDestroy() override;
 
-  std::unique_ptr<engine::Component> Clone() const override { return CloneOf(*this); }
+  // A copy has the fields, not this entry's subscription or hide task.
+  std::unique_ptr<engine::Component> Clone() const override;
   void RemapReferences(const engine::CloneMap& map) override;
 
  private:

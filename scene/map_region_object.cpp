@@ -12,6 +12,25 @@ namespace Zuvanti::Pgame {
 
 namespace {
 
+// Active under the container by its own switches: the region wakes while its
+// object is being activated, before its descendants are marked active in the
+// hierarchy, so that mark is not read here.
+bool ActiveUnder(const engine::Component* component, const engine::GameObject* container) {
+  for (engine::Transform* t = component->transform(); t != nullptr; t = t->parent()) {
+    if (!t->gameObject()->activeSelf()) return false;
+    if (t->gameObject() == container) return true;
+  }
+  return false;
+}
+
+template <class T>
+std::vector<T*> ActiveDescendants(const engine::GameObject* container) {
+  std::vector<T*> found;
+  for (T* component : container->GetComponentsInChildren<T>(true))
+    if (ActiveUnder(component, container)) found.push_back(component);
+  return found;
+}
+
 template <class T>
 void RemapAll(std::vector<engine::Handle<T>>& handles, const engine::CloneMap& map) {
   for (auto& handle : handles) handle = map.Map(handle);
@@ -66,7 +85,8 @@ void MapInteractiveObj::Update() {
 }
 
 // The tip stands where the object, raised by kTipHeight, shows on the
-// screen, as a point of the tip container's rectangle.
+// screen: the main camera's screen point, seen by the UI camera as a point
+// of the tip container's rectangle.
 void MapInteractiveObj::PlaceTip() {
   GameEntry* entry = GameEntry::Instance.Get();
   engine::Camera* camera = engine::Camera::main();
@@ -76,7 +96,8 @@ void MapInteractiveObj::PlaceTip() {
   const engine::Vector3 world = transform()->position() + engine::Vector3{0, kTipHeight, 0};
   const engine::Vector3 screen = camera->WorldToScreenPoint(world);
   engine::Vector2 local{};
-  if (!ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {screen.x, screen.y}, &local))
+  if (!ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {screen.x, screen.y},
+                                                                    entry->UICamera.Get(), &local))
     return;
   ownUITip->transform()->SetLocalPosition({local.x, local.y, 0});
 }
@@ -91,7 +112,7 @@ void MapInteractiveObj::RemapReferences(const engine::CloneMap& map) {
 void MapRegionObject::Awake() {
   jumpObjList.clear();
   if (jumpObjContainer) {
-    for (MapJumpObject* cell : jumpObjContainer->GetComponentsInChildren<MapJumpObject>()) {
+    for (MapJumpObject* cell : ActiveDescendants<MapJumpObject>(jumpObjContainer.Get())) {
       jumpObjList.emplace_back(cell);
       if (cell->isStart) exploreStartIndexDic[cell->regionIndex] = cell;
       if (cell->isEnd) exploreEndIndexDic[cell->regionIndex] = cell;
@@ -100,7 +121,7 @@ void MapRegionObject::Awake() {
     }
   }
   if (interactiveObjContainer) {
-    for (MapInteractiveObj* object : interactiveObjContainer->GetComponentsInChildren<MapInteractiveObj>())
+    for (MapInteractiveObj* object : ActiveDescendants<MapInteractiveObj>(interactiveObjContainer.Get()))
       interactiveObjList.emplace_back(object);
   }
 }
