@@ -11,6 +11,7 @@
 #include "engine/animator.h"
 #include "engine/console.h"
 #include "engine/skeletal/animation_state.h"
+#include "scene/camera_controller.h"
 #include "scene/dice_button.h"
 #include "scene/tests/dice_board_fixture.h"
 #include "scene/user_data.h"
@@ -161,6 +162,40 @@ TEST_F(DiceBoardTest, ADungeonRegionOpensWithItsCommandsAndSaveWithoutChangingTh
   EXPECT_EQ(engine::GameObject::Find("Cell_1_7")->transform()->localScale(),
             (engine::Vector3{1.5f, 1.5f, 1.5f}));
   EXPECT_EQ(SaveText(), R"({"unlockRegionList":[1,4],"coinNum":4000,"energyNum":50})");
+}
+
+TEST_F(DiceBoardTest, PriceTipsStandOverTheirObjectsOnTheScreenAndFollowThem) {
+  GameEntry* entry = Load();
+  auto* unlock = engine::GameObject::Find("Unlock_2_B")->GetComponent<Zuvanti::Pgame::MapInteractiveObj>();
+  ASSERT_TRUE(unlock->ownUITip);
+  engine::Transform* tip = unlock->ownUITip->transform();
+  EXPECT_EQ(tip->parent(), entry->TipTf.Get());
+  EXPECT_EQ(tip->localScale(), (engine::Vector3{1, 1, 1}));
+  EXPECT_TRUE(tip->gameObject()->activeSelf());
+  // The container covers the screen with its pivot in the middle; the UI
+  // camera sees it square on, so the tip's local point is the screen point
+  // from the middle of the screen.
+  auto expected = [&] {
+    const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(unlock->transform()->position() +
+                                                                         engine::Vector3{0, 1.2f, 0});
+    return engine::Vector3{s.x - kWidth / 2.0f, s.y - kHeight / 2.0f, 0};
+  };
+  const engine::Vector3 before = tip->localPosition();
+  EXPECT_NEAR(before.x, expected().x, 0.01f);
+  EXPECT_NEAR(before.y, expected().y, 0.01f);
+  EXPECT_EQ(before.z, 0);
+  entry->cameraController->transform()->SetPosition({2, 18, -4});
+  engine_->Tick(0.02);
+  EXPECT_NEAR(tip->localPosition().x, expected().x, 0.01f);
+  EXPECT_NEAR(tip->localPosition().y, expected().y, 0.01f);
+  EXPECT_LT(tip->localPosition().x, before.x - 10);  // the board moved left on the screen
+  // Seen by the UI camera: moved 100 units to the right, its ray through the
+  // same screen point meets the container 100 units further right.
+  engine::Transform* uiCamera = entry->UICamera->transform();
+  uiCamera->SetPosition(uiCamera->position() + engine::Vector3{100, 0, 0});
+  engine_->Tick(0.02);
+  EXPECT_NEAR(tip->localPosition().x, expected().x + 100, 0.01f);
+  EXPECT_NEAR(tip->localPosition().y, expected().y, 0.01f);
 }
 
 TEST_F(DiceBoardTest, TapsOnLayerEightDoNotReachTheUnlockObject) {
