@@ -95,6 +95,14 @@ class Component : public Object {
   // which dispatches to the concrete class run that step here.
   virtual void PostConstruct() {}
 
+  // The authoring tool's "settings validated" callback: a component derives
+  // working state from its fields here (a shared property block filled from
+  // the outline settings). Instantiate runs it on every copied component once
+  // its fields are in and after OnAfterDeserialize, before Awake; code that
+  // changes fields later calls it again. A throwing one is written to the
+  // console and the copy goes on.
+  virtual void OnValidate() {}
+
   // Lifecycle callbacks, called by the engine; the base does nothing.
   virtual void Awake() {}
   virtual void OnEnable() {}

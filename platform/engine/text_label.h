@@ -1,6 +1,7 @@
 // A text label placed in the 3D scene (a cell's number, a region's index):
 // its text, shown or hidden with its scene object. Headless: the text is
-// what code reads.
+// what code reads. Labels drawn with a material of their own (an outlined
+// label) derive from it and find their MeshRenderer beside it.
 //
 //   auto* label = go->AddComponent<engine::TextLabel>();
 //   label->SetText("12");
@@ -15,7 +16,7 @@
 
 namespace engine {
 
-class TextLabel final : public Component {
+class TextLabel : public Component {
  public:
   const std::string& text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }

@@ -50,6 +50,10 @@ void TreeBuilder::RunAfterDeserialize() {
     if (auto* receiver = dynamic_cast<ISerializationCallbackReceiver*>(c.Get()))
       Guarded([&] { receiver->OnAfterDeserialize(); });
   }
+  // Validation sees the whole copy with every stored form rebuilt.
+  for (const auto& c : components_) {
+    if (c) Guarded([&] { c->OnValidate(); });
+  }
 }
 
 void TreeBuilder::RunPostConstruct() {

@@ -44,7 +44,8 @@ class TreeBuilder {
   // Each added component's PostConstruct (guarded), in order of addition.
   void RunPostConstruct();
   // OnAfterDeserialize (guarded) of each added component that receives the
-  // serialisation callbacks, in order of addition: once its fields are in.
+  // serialisation callbacks, in order of addition: once its fields are in;
+  // then OnValidate (guarded) of every added component, in the same order.
   void RunAfterDeserialize();
   // Places the root under parent (null: the scene's root) keeping its local
   // pose, then wakes the tree; returns the root (null if a callback destroyed it).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/camera_render_data.h"
 #include "engine/component_type.h"
+#include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/object_template.h"
 #include "engine/register.h"
@@ -30,7 +32,20 @@ struct Listener : Component, ISerializationCallbackReceiver {
     tag = "copy";
     g_calls.push_back("copy after " + std::to_string(stored));
   }
+  void OnValidate() override { g_calls.push_back(tag + " validate " + std::to_string(stored)); }
   void Awake() override { g_calls.push_back(tag + " awake"); }
+  std::unique_ptr<Component> Clone() const override { return CloneOf(*this); }
+};
+
+// Only the validation hook, and one that throws.
+struct Validated : Component {
+  bool fail = false;
+  int seen = -1;
+  int stored = 0;
+  void OnValidate() override {
+    if (fail) throw std::runtime_error("bad settings");
+    seen = stored;
+  }
   std::unique_ptr<Component> Clone() const override { return CloneOf(*this); }
 };
 
@@ -42,6 +57,10 @@ class SceneSupport : public testing::Test {
         .Class<Listener>("Listener", "Test")
         .Base<Component>()
         .Attribute(ComponentType::Of<Listener>().Field("stored", &Listener::stored));
+    registry_.Module("test")
+        .Class<Validated>("Validated", "Test")
+        .Base<Component>()
+        .Attribute(ComponentType::Of<Validated>().Field("stored", &Validated::stored));
     engine_ = std::make_unique<Engine>(EngineOptions().WithVirtualClock(true).WithTypeRegistry(&registry_));
     g_calls.clear();
   }
@@ -54,14 +73,31 @@ TEST_F(SceneSupport, SerialisationCallbacksFrameEachCopyBeforeItWakes) {
   original->stored = 4;
   g_calls.clear();
   Instantiate(original->gameObject());
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"original before 4", "copy after 4", "copy awake"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"original before 4", "copy after 4", "copy validate 4", "copy awake"}));
 
   g_calls.clear();
   auto t = ObjectTemplate::FromObject(*original->gameObject(), registry_);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"original before 4"}));
   g_calls.clear();
   Instantiate(*t);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"copy after 4", "copy awake"}));  // after the fields are read
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"copy after 4", "copy validate 4", "copy awake"}));
+}
+
+TEST_F(SceneSupport, ValidationSeesTheCopysFieldsAndAThrowingOneIsLogged) {
+  auto t = ObjectTemplate::FromJson(
+      R"({"name": "V", "components": [{"type": "Validated", "fields": {"stored": 7}}]})", "v");
+  GameObject* made = Instantiate(*t);
+  EXPECT_EQ(made->GetComponent<Validated>()->seen, 7);  // the template's value, not the default
+
+  auto* failing = GameObject::Create("Bad")->AddComponent<Validated>();
+  failing->fail = true;
+  ConsoleCapture capture(false);
+  GameObject* copy = Instantiate(failing->gameObject());
+  ASSERT_NE(copy, nullptr);  // the copy goes on
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_EQ(capture.Count(LogType::Exception), 1u);
+  EXPECT_TRUE(capture.Contains(LogType::Exception, "bad settings"));
 }
 
 TEST_F(SceneSupport, TextLabelsAndRenderDataTravelWithTheirObjects) {
