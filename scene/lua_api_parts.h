@@ -13,5 +13,6 @@ void RegisterStoryLuaApi(lua::LuaState& state);
 void RegisterKitLuaApi(lua::LuaState& state);
 void RegisterDiceLuaApi(lua::LuaState& state);
 void RegisterEffectsLuaApi(lua::LuaState& state);
+void RegisterBridgesLuaApi(lua::LuaState& state);
 
 }  // namespace ZuFramework::Scene

@@ -35,6 +35,7 @@ void RegisterLuaApi(lua::LuaState& state) {
   RegisterStoryLuaApi(state);
   RegisterKitLuaApi(state);
   RegisterEffectsLuaApi(state);
+  RegisterBridgesLuaApi(state);
 }
 
 }  // namespace ZuFramework::Scene

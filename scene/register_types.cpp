@@ -5,6 +5,9 @@
 
 #include "core/register.h"
 #include "engine/component_type.h"
+#include "scene/animation_callbacks.h"
+#include "scene/coin_particle_animat.h"
+#include "scene/collision_trigger_utility.h"
 #include "scene/dice_controller.h"
 #include "scene/dice_follow.h"
 #include "scene/dice_rigidbody.h"
@@ -12,6 +15,7 @@
 #include "scene/dice_scene_controller.h"
 #include "scene/dice_scene_dev_controller.h"
 #include "scene/dice_spawn_point.h"
+#include "scene/drag_listener.h"
 #include "scene/gpu_instancing.h"
 #include "scene/guide_mask.h"
 #include "scene/keyboard_simulator.h"
@@ -22,6 +26,8 @@
 #include "scene/scene_effects.h"
 #include "scene/scene_kit.h"
 #include "scene/stack_camera.h"
+#include "scene/tween_move_dynamic.h"
+#include "scene/zu_mesh_text.h"
 
 namespace ZuFramework::Scene {
 
@@ -328,6 +334,70 @@ void RegisterKitTypes(di::ModuleInfo& m) {
   m.Class<StackCamera>("StackCamera", ns).Base<engine::Component>().Attribute(StackCameraType());
 }
 
+ComponentType CoinType() {
+  using C = CoinParticleAnimat;
+  return ComponentType::Of<C>()
+      .Field("_coinNumRate", &C::_coinNumRate)
+      .Field("_emitSpeed", &C::_emitSpeed)
+      .Field("_startZ", &C::_startZ)
+      .Field("_endZ", &C::_endZ)
+      .Field("_maxCoinNum", &C::_maxCoinNum)
+      .Field("_minCoinNum", &C::_minCoinNum)
+      .Field("_emitDegree", &C::_emitDegree)
+      .Field("_emitAreaWidth", &C::_emitAreaWidth)
+      .Field("_emitAreaHeight", &C::_emitAreaHeight)
+      .Field("_xMaxSpeed", &C::_xMaxSpeed)
+      .Field("_ySpeedAdjust", &C::_ySpeedAdjust)
+      .Field("_targetEndScale", &C::_targetEndScale)
+      .Field("_yStartPosOffset", &C::_yStartPosOffset)
+      .Field("_isEulerAngles", &C::_isEulerAngles)
+      .Field("_coinContainer", &C::_coinContainer)
+      .Field("_flyTimeScale", &C::_flyTimeScale)
+      .Field("_gravity", &C::_gravity)
+      .Field("_collectEaseType", &C::_collectEaseType);
+}
+
+ComponentType MeshTextType() {
+  using T = ZuMeshText;
+  return ComponentType::Of<T>()
+      .CustomField<T>(
+          "text", [](T& t, const FieldValue& v) { t.SetText(v.As<std::string>()); },
+          [](const T& t, const FieldOutput& out) { return out.Encode(t.text()); })
+      .Field("outlineEnable", &T::outlineEnable)
+      .Field("outlineColor", &T::outlineColor)
+      .Field("outlineThickness", &T::outlineThickness);
+}
+
+// The coin burst, the follow tween and the event bridges; animation clips
+// reach the bridges' event methods by name.
+void RegisterBridgeTypes(di::ModuleInfo& m) {
+  constexpr const char* ns = "ZuFramework";
+  m.Class<CoinParticleAnimat>("CoinParticleAnimat", ns).Base<engine::Component>().Attribute(CoinType());
+  m.Class<TweenMoveDynamic>("TweenMoveDynamic", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<TweenMoveDynamic>()
+                     .Field("target", &TweenMoveDynamic::target)
+                     .Field("duration", &TweenMoveDynamic::duration)
+                     .Field("follower", &TweenMoveDynamic::follower)
+                     .Field("offsetPos", &TweenMoveDynamic::offsetPos));
+  m.Class<AniEventHandler>("AniEventHandler", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<AniEventHandler>()
+                     .Method("AniEventTrigger1", &AniEventHandler::AniEventTrigger1)
+                     .Method("AniEventTrigger2", &AniEventHandler::AniEventTrigger2));
+  using A = AnimationLuaCallback;
+  m.Class<A>("AnimationLuaCallback", ns)
+      .Base<engine::Component>()
+      .Attribute(ComponentType::Of<A>()
+                     .Method("LuaCallback", &A::LuaCallback)
+                     .Method("LuaCallbackFloat", &A::LuaCallbackFloat)
+                     .Method("LuaCallbackInt", &A::LuaCallbackInt)
+                     .Method("LuaCallbackString", &A::LuaCallbackString));
+  Plain<CollisionTriggerUtility>(m, "CollisionTriggerUtility");
+  Plain<DragListener>(m, "DragListener");
+  m.Class<ZuMeshText>("ZuMeshText", ns).Base<engine::TextLabel>().Attribute(MeshTextType());
+}
+
 }  // namespace
 
 void RegisterTypes(di::TypeRegistry& registry) {
@@ -356,6 +426,7 @@ void RegisterTypes(di::TypeRegistry& registry) {
   RegisterMapTypes(m);
   RegisterKitTypes(m);
   RegisterEffectTypes(m);
+  RegisterBridgeTypes(m);
 }
 
 }  // namespace ZuFramework::Scene
