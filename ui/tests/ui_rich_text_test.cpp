@@ -219,11 +219,12 @@ TEST_F(RichTextTest, NodesAreKeptByTextAndFoundByTheirFirstId) {
   rich->SetText(text);  // the same text: nothing is recreated
   EXPECT_EQ(rich->GetGameObject("c"), first);
 
+  engine::Handle<engine::GameObject> firstAlive(first);  // reads as missing once the object is gone
   rich->SetText("plain");
   EXPECT_TRUE(rich->nodes().empty());
   EXPECT_EQ(rich->text(), "plain");
   Tick();
-  EXPECT_EQ(first->transform()->parent(), nullptr) << "the old objects are destroyed";
+  EXPECT_FALSE(firstAlive) << "the old objects are destroyed";
 }
 
 TEST_F(RichTextTest, ReplacedAndDestroyedHandlersAreReleasedWithTheObjects) {

@@ -82,10 +82,11 @@ TEST_F(SmallWidgetsTest, FpsDisplayerShowsTheSmoothedLineAndIsOnePerProcess) {
   scene->engine.Tick(0.25);  // a tenth of the way to 0.25: 0.08125
   EXPECT_EQ(label->text(), "12 fps (81 ms)");
 
+  engine::Handle<GameObject> firstAlive(first);  // reads as missing once the object is gone
   GameObject* second = GameObject::Create("SecondFps");
   second->AddComponent<FPSDisplayer>();
   Tick();
-  EXPECT_TRUE(first->IsDestroyed());
+  EXPECT_FALSE(firstAlive);
   EXPECT_EQ(FPSDisplayer::s_instance.Get(), second);
   engine::DestroyImmediate(second);
 }
