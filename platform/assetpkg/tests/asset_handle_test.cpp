@@ -9,6 +9,7 @@
 #include "assetpkg/object_template_kind.h"
 #include "engine/engine.h"
 #include "fixtures/temp_folder.h"
+#include "package_writer.h"
 
 // A kind of the tests' own, added the way another library adds one.
 struct Note {
@@ -35,23 +36,14 @@ class AssetHandleTest : public testing::Test {
   void SetUp() override {
     AssetPackage::ResetForTests();
     AssetPackage::SetFolders(builtIn_.path(), download_.path());
-    const std::map<std::string, std::string> files = {
+    const Files files = {
         {"UI/Coin.prefab", R"({"name": "Coin", "children": [{"name": "Shine"}]})"},
         {"UI/Broken.prefab", R"({"name": "Broken", "layer": 99})"},
         {"UI/Coin.note", "a coin"},
         {"UI/Empty.note", ""},
         {"UI/readme.txt", R"({"name": "NotATemplate"})"},
     };
-    FileList manifest;
-    for (const auto& [path, bytes] : files) {
-      fixtures::WriteFile(builtIn_.path() / kFilesFolder / path, bytes);
-      manifest.Add({path, ContentHash(bytes), bytes.size()});
-    }
-    std::string text = manifest.ToText();
-    fixtures::WriteFile(builtIn_.path() / kManifestsFolder / "assets", text);
-    FileList versions;
-    versions.Add({"assets", ContentHash(text), text.size()});
-    fixtures::WriteFile(builtIn_.path() / kVersionListName, versions.ToText());
+    WritePackage(builtIn_.path(), {{"assets", files}});
     ASSERT_TRUE(AssetPackage::InitializeVersions()->succeeded());
   }
   void TearDown() override { AssetPackage::ResetForTests(); }

@@ -11,6 +11,7 @@
 #include "engine/game_object.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
+#include "package_writer.h"
 
 namespace assetpkg {
 namespace {
@@ -18,27 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::ContentServer;
 using fixtures::Fault;
-using Files = std::map<std::string, std::string>;  // asset path -> bytes
-using Package = std::map<std::string, Files>;      // manifest name -> files
-
-// Writes a package folder (version list, manifests, files); returns the
-// version list's text.
-std::string WritePackage(const fs::path& folder, const Package& package) {
-  FileList versions;
-  for (const auto& [manifestName, files] : package) {
-    FileList manifest;
-    for (const auto& [path, bytes] : files) {
-      fixtures::WriteFile(folder / "files" / path, bytes);
-      manifest.Add({path, ContentHash(bytes), bytes.size()});
-    }
-    std::string text = manifest.ToText();
-    fixtures::WriteFile(folder / "manifests" / manifestName, text);
-    versions.Add({manifestName, ContentHash(text), text.size()});
-  }
-  fixtures::WriteFile(folder / kVersionListName, versions.ToText());
-  return versions.ToText();
-}
-
 std::vector<std::string> Names(const std::vector<FileEntry>& entries) {
   std::vector<std::string> out;
   for (const auto& e : entries) out.push_back(e.name);

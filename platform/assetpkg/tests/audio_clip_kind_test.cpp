@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/wav_file.h"
+#include "package_writer.h"
 
 namespace assetpkg {
 namespace {
@@ -21,23 +22,14 @@ class AudioClipKindTest : public testing::Test {
   void SetUp() override {
     AssetPackage::ResetForTests();
     AssetPackage::SetFolders(builtIn_.path(), download_.path());
-    const std::map<std::string, std::string> files = {
+    const Files files = {
         {"Sfx/Hit.wav", fixtures::WavFile({.rate = 8000, .frames = 4000})},
         {"Bgm/Theme.ogg", std::string("OggS\0\x02vorbis", 12)},
         {"Sfx/Old.mp3", "ID3\x04 tagged mp3"},
         {"Sfx/Broken.wav", "this is text"},
         {"Sfx/readme.txt", "notes"},
     };
-    FileList manifest;
-    for (const auto& [path, bytes] : files) {
-      fixtures::WriteFile(builtIn_.path() / kFilesFolder / path, bytes);
-      manifest.Add({path, ContentHash(bytes), bytes.size()});
-    }
-    std::string text = manifest.ToText();
-    fixtures::WriteFile(builtIn_.path() / kManifestsFolder / "assets", text);
-    FileList versions;
-    versions.Add({"assets", ContentHash(text), text.size()});
-    fixtures::WriteFile(builtIn_.path() / kVersionListName, versions.ToText());
+    WritePackage(builtIn_.path(), {{"assets", files}});
     ASSERT_TRUE(AssetPackage::InitializeVersions()->succeeded());
   }
   void TearDown() override { AssetPackage::ResetForTests(); }
