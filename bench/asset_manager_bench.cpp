@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/preferences.h"
-#include "fixtures/settings_fixture.h"
+#include "fixtures/launch_fixture.h"
 #include "fixtures/temp_folder.h"
 #include "launch/asset_manager.h"
 #include "launch/patch_manager.h"
@@ -30,15 +30,7 @@ using namespace ZuFramework;
 constexpr int kBundles = 50;
 constexpr int kAssetsPerBundle = 10;
 
-constexpr const char* kBundleSection = R"(
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
-  assetBundleRemoteFiles: remote_files.txt
-  assetBundleBuildInfo: build_info.txt
-  bundleManifestName: bundlemanifest
-  remoteBundlePrefix: remote_
-)";
+const std::string kBundleSection = ZuFramework::testing::BundleSection();
 
 std::string Two(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
@@ -46,17 +38,11 @@ std::string Two(int n) {
 
 // The settings, the context, content and an engine with the patch manager
 // and the asset manager on it; the manifest is loaded.
-class Bench : public ZuFramework::testing::SettingsTextFixture {
+class Bench : public ZuFramework::testing::LaunchFixture {
  public:
   Bench() {
     SetUp();
-    SetDocument(std::string(ZuFramework::testing::kFrameworkSection) + kBundleSection);
-    Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    StartContext(kBundleSection);
     const fs::path source = folders.path() / "source";
     fixtures::WriteFile(source / "lua/ZuMain/zu_main.lua", "function main() end\n");
     fixtures::WriteFile(source / "resources/active_config.yaml",
@@ -87,17 +73,7 @@ class Bench : public ZuFramework::testing::SettingsTextFixture {
       files.push_back(folders.path() / "content/AssetBundles" / info->SignedFileName);
     }
   }
-  ~Bench() override {
-    engine.reset();
-    engine::DownloadCache::ResetShared();
-    engine::Preferences::ResetForTests();
-    PatchManager::ResetForTests();
-    AssetManager::ResetForTests();
-    AssetBundleSetting::ResetForTests();
-    ZuContext::ResetForTests();
-    container_.reset();
-    TearDown();
-  }
+  ~Bench() override { TearDown(); }
   void TestBody() override {}
 
   void Await(engine::RoutineHandle routine) {
@@ -127,7 +103,6 @@ class Bench : public ZuFramework::testing::SettingsTextFixture {
   }
 
   fixtures::TempFolder folders, data, cache;
-  std::unique_ptr<engine::Engine> engine;
   PatchManager* patch = nullptr;
   AssetManager* assets = nullptr;
   std::vector<std::string> paths;

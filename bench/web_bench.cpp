@@ -23,7 +23,7 @@
 #include "engine/preferences.h"
 #include "engine/web_request.h"
 #include "fixtures/content_server.h"
-#include "fixtures/settings_fixture.h"
+#include "fixtures/launch_fixture.h"
 #include "fixtures/temp_folder.h"
 #include "launch/patch_manager.h"
 #include "script/register.h"
@@ -108,31 +108,17 @@ void BM_CurlTool200Files7AtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlTool200Files7AtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr const char* kBundleSection = R"(
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
-  assetBundleRemoteFiles: remote_files.txt
-  assetBundleBuildInfo: build_info.txt
-  bundleManifestName: bundlemanifest
-  remoteBundlePrefix: remote_
-)";
+const std::string kBundleSection = ZuFramework::testing::BundleSection();
 
 // The settings, a one-bundle built-in content, and the patch manager over it;
 // the server's folder gets a patch manifest of the 200 files (their bytes as
 // the references fetch them) under signed names.
-class PatchBench : public ZuFramework::testing::SettingsTextFixture {
+class PatchBench : public ZuFramework::testing::LaunchFixture {
  public:
   explicit PatchBench(Content& content) {
     using namespace ZuFramework;
     SetUp();
-    SetDocument(std::string(ZuFramework::testing::kFrameworkSection) + kBundleSection);
-    Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    StartContext(kBundleSection);
     const std::filesystem::path source = folders.path() / "source";
     fixtures::WriteFile(source / "lua/ZuMain/zu_main.lua", "function main() end\n");
     fixtures::WriteFile(source / "resources/active_config.yaml",
@@ -193,10 +179,10 @@ class PatchBench : public ZuFramework::testing::SettingsTextFixture {
     }
   }
 
+  ~PatchBench() override { TearDown(); }
   void TestBody() override {}
 
   fixtures::TempFolder folders, data;
-  std::unique_ptr<engine::Engine> engine;
   ZuFramework::PatchManager* patch = nullptr;
   std::string sign;
 };

@@ -21,6 +21,7 @@
 #include "engine/game_object.h"
 #include "engine/lua/register.h"
 #include "engine/preferences.h"
+#include "fixtures/launch_fixture.h"
 #include "fixtures/lua_chunk.h"
 #include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
@@ -39,19 +40,11 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::WriteFile;
 
-constexpr const char* kBundleSection = R"(
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
-  assetBundleRemoteFiles: remote_files.txt
-  assetBundleBuildInfo: build_info.txt
-  bundleManifestName: bundlemanifest
-  remoteBundlePrefix: remote_
-  luaBundlePrefix: lua_
+const std::string kBundleSection = testing::BundleSection(R"(  luaBundlePrefix: lua_
   variantsBundlePrefix: art_variants_
   atlasFolder: Atlas/
   variantsFolder: Art/Variants
-)";
+)");
 
 // Three bundles over two shared dependencies and a variant pair; "game_ui"
 // carries the version in its bytes.
@@ -77,7 +70,7 @@ void WriteSource(const fs::path& s, int version) {
                 std::to_string(b) + "." + std::to_string(a));
 }
 
-class AssetManagerBundleTest : public testing::SettingsTextFixture {
+class AssetManagerBundleTest : public testing::LaunchFixture {
  protected:
   static void SetUpTestSuite() {
     s_folders = std::make_unique<fixtures::TempFolder>();
@@ -92,14 +85,8 @@ class AssetManagerBundleTest : public testing::SettingsTextFixture {
   static void TearDownTestSuite() { s_folders.reset(); }
 
   void SetUp() override {
-    SettingsTextFixture::SetUp();
-    SetDocument(std::string(testing::kFrameworkSection) + kBundleSection);
-    Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    LaunchFixture::SetUp();
+    StartContext(kBundleSection);
     fs::copy(s_folders->path() / "content1", content.path(), fs::copy_options::recursive);
     engine::DownloadCache::Shared().SetFolders({cache.path()});
     engine = std::make_unique<engine::Engine>(engine::EngineOptions()
@@ -107,18 +94,6 @@ class AssetManagerBundleTest : public testing::SettingsTextFixture {
                                                   .WithContentPath(content.path())
                                                   .WithVirtualClock(true)
                                                   .WithFps(60));
-  }
-
-  void TearDown() override {
-    engine.reset();
-    engine::DownloadCache::ResetShared();
-    engine::Preferences::ResetForTests();
-    PatchManager::ResetForTests();
-    AssetManager::ResetForTests();
-    AssetBundleSetting::ResetForTests();
-    ZuContext::ResetForTests();
-    container_.reset();
-    SettingsTextFixture::TearDown();
   }
 
   // The patch manager initialised and the asset manager with its manifest.
@@ -154,7 +129,6 @@ class AssetManagerBundleTest : public testing::SettingsTextFixture {
 
   static inline std::unique_ptr<fixtures::TempFolder> s_folders;
   fixtures::TempFolder content, data, cache;
-  std::unique_ptr<engine::Engine> engine;
   engine::GameObject* object = nullptr;
   PatchManager* patch = nullptr;
   AssetManager* assets = nullptr;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "content_builder.h"
 #include "core/zu_context.h"
 #include "di/signal_bus.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/preferences.h"
+#include "fixtures/launch_fixture.h"
 #include "fixtures/settings_fixture.h"
 #include "fixtures/temp_folder.h"
 #include "script/register.h"
@@ -26,19 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::WriteFile;
 
-constexpr const char* kBundleSection = R"(
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
-  assetBundleRemoteFiles: remote_files.txt
-  assetBundleBuildInfo: build_info.txt
-  bundleManifestName: bundlemanifest
-  remoteBundlePrefix: remote_
-  luaBundlePrefix: lua_
+const std::string kBundleSection = testing::BundleSection(R"(  luaBundlePrefix: lua_
   variantsBundlePrefix: art_variants_
   localRemoteBundle: [remote_local]
   packedRemoteBundle: [remote_packed]
-)";
+)");
 
 // A content source of one version: the bundles' bytes carry the version
 // where `changed` says so.
@@ -56,72 +48,18 @@ void WriteSource(const fs::path& s, int version) {
   WriteFile(s / "bundles/remote_far/a.txt", "far, unchanged");
 }
 
-// The records of a content version as the content build wrote them.
-struct Version {
-  fs::path bundles;
-  AssetBundleBuildInfo buildInfo;
-  AssetBundleFileManifest patch, remote;
-
-  std::string Signed(const std::string& name) const {
-    const AssetBundleFileInfo* info = patch.FileInfoDict.Find(name);
-    if (info == nullptr) info = remote.FileInfoDict.Find(name);
-    return info == nullptr ? "" : info->SignedFileName;
-  }
-};
-
-Version BuildVersion(const fs::path& source, const fs::path& out, int version) {
-  WriteSource(source, version);
-  zucontent::ContentOptions options{source, out};
-  options.timeStamp = "T" + std::to_string(version);
-  zucontent::BuildContent(options);
-  Version v;
-  v.bundles = out / "AssetBundles";
-  v.buildInfo = AssetBundleBuildInfo(fixtures::ReadFile(v.bundles / "build_info.txt"));
-  v.patch.Initialize(fixtures::ReadFile(
-      v.bundles / AssetBundleFileInfo::GetSignedFileName("files.txt", v.buildInfo.ConfigSign)));
-  v.remote.Initialize(fixtures::ReadFile(
-      v.bundles / AssetBundleFileInfo::GetSignedFileName("remote_files.txt", v.buildInfo.RemoteConfigSign)));
-  return v;
-}
-
-class PatchManagerTest : public testing::SettingsTextFixture {
+class PatchManagerTest : public testing::LaunchFixture {
  protected:
-  static void SetUpTestSuite() {
-    s_folders = std::make_unique<fixtures::TempFolder>();
-    const fs::path root = s_folders->path();
-    s_v1 = std::make_unique<Version>(BuildVersion(root / "source1", root / "content1", 1));
-    s_v2 = std::make_unique<Version>(BuildVersion(root / "source2", root / "content2", 2));
-  }
-  static void TearDownTestSuite() {
-    s_v1.reset();
-    s_v2.reset();
-    s_folders.reset();
-  }
+  static void SetUpTestSuite() { s_versions = std::make_unique<testing::ContentVersions>(WriteSource); }
+  static void TearDownTestSuite() { s_versions.reset(); }
 
   void SetUp() override {
-    SettingsTextFixture::SetUp();
-    SetDocument(std::string(testing::kFrameworkSection) + kBundleSection);
-    Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
-    fs::copy(s_folders->path() / "content1", content.path(), fs::copy_options::recursive);
+    LaunchFixture::SetUp();
+    StartContext(kBundleSection);
+    fs::copy(s_versions->folders.path() / "content1", content.path(), fs::copy_options::recursive);
     engine::DownloadCache::Shared().SetFolders({cache.path() / "one"});
     engine = std::make_unique<engine::Engine>(
         engine::EngineOptions().WithPersistentDataPath(data.path()).WithContentPath(content.path()));
-  }
-
-  void TearDown() override {
-    engine.reset();
-    engine::DownloadCache::ResetShared();
-    engine::Preferences::ResetForTests();
-    PatchManager::ResetForTests();
-    AssetBundleSetting::ResetForTests();
-    ZuContext::ResetForTests();
-    container_.reset();
-    SettingsTextFixture::TearDown();
   }
 
   // Back to a device that never ran: no component, no preferences, no stored files.
@@ -132,8 +70,8 @@ class PatchManagerTest : public testing::SettingsTextFixture {
     fs::remove_all(Stored());
   }
 
-  const Version& v1() const { return *s_v1; }
-  const Version& v2() const { return *s_v2; }
+  const testing::ContentVersion& v1() const { return s_versions->v1; }
+  const testing::ContentVersion& v2() const { return s_versions->v2; }
   fs::path Stored() const { return data.path() / "AssetBundles"; }
 
   // A new start of the client: a fresh component, initialised.
@@ -189,10 +127,8 @@ class PatchManagerTest : public testing::SettingsTextFixture {
     return names;
   }
 
-  static inline std::unique_ptr<fixtures::TempFolder> s_folders;
-  static inline std::unique_ptr<Version> s_v1, s_v2;
+  static inline std::unique_ptr<testing::ContentVersions> s_versions;
   fixtures::TempFolder content, data, cache;
-  std::unique_ptr<engine::Engine> engine;
   engine::GameObject* object = nullptr;
   PatchManager* patch = nullptr;
 };
@@ -301,7 +237,7 @@ TEST_F(PatchManagerTest, ServingManifestAndCopyOfEachFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ApplyVersion2(c.onlyLua, c.remote, c.force);
-    const Version& served = c.servedBy == 1 ? v1() : v2();
+    const testing::ContentVersion& served = c.servedBy == 1 ? v1() : v2();
     const std::string folder = c.builtIn ? patch->streamingAssetsURL() : patch->persistentDataURL();
     EXPECT_EQ(patch->GetFileLocalURL(c.name), folder + "/" + served.Signed(c.name));
     EXPECT_TRUE(patch->IsFileExistsInManifest(c.name));

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "content_builder.h"
 #include "core/aes_cbc_cipher.h"
 #include "core/utility.h"
 #include "core/zu_context.h"
@@ -24,6 +23,7 @@
 #include "engine/lua/register.h"
 #include "engine/preferences.h"
 #include "fixtures/content_server.h"
+#include "fixtures/launch_fixture.h"
 #include "fixtures/loopback_server.h"
 #include "fixtures/lua_chunk.h"
 #include "fixtures/settings_fixture.h"
@@ -41,17 +41,9 @@ namespace fs = std::filesystem;
 using fixtures::Fault;
 using fixtures::WriteFile;
 
-constexpr const char* kBundleSection = R"(
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
-  assetBundleRemoteFiles: remote_files.txt
-  assetBundleBuildInfo: build_info.txt
-  bundleManifestName: bundlemanifest
-  remoteBundlePrefix: remote_
-  luaBundlePrefix: lua_
+const std::string kBundleSection = testing::BundleSection(R"(  luaBundlePrefix: lua_
   localRemoteBundle: [remote_same]
-)";
+)");
 
 // Nine plain bundles, a Lua bundle and two remote bundles; "same" and
 // "remote_same" keep their bytes between versions.
@@ -66,58 +58,15 @@ void WriteSource(const fs::path& s, int version) {
   WriteFile(s / "bundles/remote_same/a.txt", "remote, unchanged");
 }
 
-struct Version {
-  fs::path bundles;
-  AssetBundleBuildInfo buildInfo;
-  AssetBundleFileManifest patch, remote;
-
-  const AssetBundleFileInfo& Info(const std::string& name) const {
-    const AssetBundleFileInfo* info = patch.FileInfoDict.Find(name);
-    if (info == nullptr) info = remote.FileInfoDict.Find(name);
-    if (info == nullptr) throw std::runtime_error("no bundle " + name);
-    return *info;
-  }
-};
-
-Version BuildVersion(const fs::path& source, const fs::path& out, int version) {
-  WriteSource(source, version);
-  zucontent::ContentOptions options{source, out};
-  options.timeStamp = "T" + std::to_string(version);
-  zucontent::BuildContent(options);
-  Version v;
-  v.bundles = out / "AssetBundles";
-  v.buildInfo = AssetBundleBuildInfo(fixtures::ReadFile(v.bundles / "build_info.txt"));
-  v.patch.Initialize(fixtures::ReadFile(
-      v.bundles / AssetBundleFileInfo::GetSignedFileName("files.txt", v.buildInfo.ConfigSign)));
-  v.remote.Initialize(fixtures::ReadFile(
-      v.bundles / AssetBundleFileInfo::GetSignedFileName("remote_files.txt", v.buildInfo.RemoteConfigSign)));
-  return v;
-}
-
-class PatchUpdateTest : public testing::SettingsTextFixture {
+class PatchUpdateTest : public testing::LaunchFixture {
  protected:
-  static void SetUpTestSuite() {
-    s_folders = std::make_unique<fixtures::TempFolder>();
-    const fs::path root = s_folders->path();
-    s_v1 = std::make_unique<Version>(BuildVersion(root / "source1", root / "content1", 1));
-    s_v2 = std::make_unique<Version>(BuildVersion(root / "source2", root / "content2", 2));
-  }
-  static void TearDownTestSuite() {
-    s_v1.reset();
-    s_v2.reset();
-    s_folders.reset();
-  }
+  static void SetUpTestSuite() { s_versions = std::make_unique<testing::ContentVersions>(WriteSource); }
+  static void TearDownTestSuite() { s_versions.reset(); }
 
   void SetUp() override {
-    SettingsTextFixture::SetUp();
-    SetDocument(std::string(testing::kFrameworkSection) + kBundleSection);
-    Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
-    fs::copy(s_folders->path() / "content1", content.path(), fs::copy_options::recursive);
+    LaunchFixture::SetUp();
+    StartContext(kBundleSection);
+    fs::copy(s_versions->folders.path() / "content1", content.path(), fs::copy_options::recursive);
     engine::DownloadCache::Shared().SetFolders({cache.path() / "one"});
     engine = std::make_unique<engine::Engine>(
         engine::EngineOptions().WithPersistentDataPath(data.path()).WithContentPath(content.path()));
@@ -155,14 +104,7 @@ class PatchUpdateTest : public testing::SettingsTextFixture {
   void TearDown() override {
     server->Stop();
     if (object) engine::DestroyImmediate(object);
-    engine.reset();
-    engine::DownloadCache::ResetShared();
-    engine::Preferences::ResetForTests();
-    PatchManager::ResetForTests();
-    AssetBundleSetting::ResetForTests();
-    ZuContext::ResetForTests();
-    container_.reset();
-    SettingsTextFixture::TearDown();
+    LaunchFixture::TearDown();
   }
 
   void Initialize() {
@@ -173,8 +115,8 @@ class PatchUpdateTest : public testing::SettingsTextFixture {
     ASSERT_FALSE(init.Failed());
   }
 
-  const Version& v1() const { return *s_v1; }
-  const Version& v2() const { return *s_v2; }
+  const testing::ContentVersion& v1() const { return s_versions->v1; }
+  const testing::ContentVersion& v2() const { return s_versions->v2; }
   fs::path Stored() const { return data.path() / "AssetBundles"; }
   bool IsStored(const std::string& name) const {
     return fs::exists(Stored() / v2().Info(name).SignedFileName);
@@ -217,11 +159,9 @@ class PatchUpdateTest : public testing::SettingsTextFixture {
     return false;
   }
 
-  static inline std::unique_ptr<fixtures::TempFolder> s_folders;
-  static inline std::unique_ptr<Version> s_v1, s_v2;
+  static inline std::unique_ptr<testing::ContentVersions> s_versions;
   fixtures::TempFolder content, data, cache, served;
   std::string folder;
-  std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<fixtures::ContentServer> server;
   std::shared_ptr<testing::CaptureOutput> capture;
   engine::GameObject* object = nullptr;
