@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/child_process.h"
+#include "fixtures/client_source.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
 
@@ -56,15 +57,7 @@ end
 if os.getenv("ZU_TEST_NO_MAIN") then main = nil end
 )";
 
-constexpr const char* kSettings = R"(
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-ZuLaunchSetting:
-  contentHost: https://content.test
-)";
+const std::string kSettings = fixtures::ClientSettings();
 
 class ClientProgramTest : public ::testing::Test {
  protected:
@@ -73,11 +66,7 @@ class ClientProgramTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_source = std::make_unique<fixtures::TempFolder>();
     const fs::path source = s_source->path();
-    WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
-    WriteFile(source / "resources/active_config.yaml", kSettings);
-    WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 1})");
-    WriteFile(source / "resources/TesselCoreConfig.json",
-              R"({"appId": "programs", "appSecret": "placeholder"})");
+    fixtures::WriteClientSource(source, kMainScript, kSettings, {.appId = "programs"});
     WriteFile(source / "config/Items.json", "[1, 2, 3]");
   }
   static void TearDownTestSuite() { s_source.reset(); }

@@ -31,6 +31,8 @@
 #include "engine/preferences.h"
 #include "engine/process.h"
 #include "engine/screen.h"
+#include "fixtures/client_boot_fixture.h"
+#include "fixtures/client_source.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/wav_file.h"
 #include "kits/admediation/ad_mediation_driver.h"
@@ -74,16 +76,7 @@ function main()
 end
 )";
 
-constexpr const char* kSettings = R"(
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  luaBundlePrefix: lua_
-ZuLaunchSetting:
-  contentHost: https://content.test
-)";
+const std::string kSettings = fixtures::ClientSettings("  luaBundlePrefix: lua_\n");
 
 // The 23 components of the launch table, in order.
 const std::vector<std::string>& TableOrder() {
@@ -147,17 +140,14 @@ class ProbedLaunch : public ZuLaunchManager {
   }
 };
 
-class LaunchEndToEnd : public ::testing::Test {
+class LaunchEndToEnd : public ZuFramework::testing::ClientBootFixture {
  protected:
   static void SetUpTestSuite() {
     s_root = std::make_unique<fixtures::TempFolder>();
     const fs::path source = s_root->path() / "source";
-    WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
-    WriteFile(source / "resources/active_config.yaml", kSettings);
-    WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 3})");
     // The service-platform kit loads its configuration in the first frame.
-    WriteFile(source / "resources/TesselCoreConfig.json",
-              R"({"appId": "e2e", "appSecret": "e2e-placeholder"})");
+    fixtures::WriteClientSource(source, kMainScript, kSettings,
+                                {.buildNumber = 3, .appId = "e2e", .appSecret = "e2e-placeholder"});
     WriteFile(source / "config/Items.json", "[1, 2, 3]");
     WriteFile(source / "assets/Sfx/Hit.wav", fixtures::WavFile({.frames = 4000}));  // 0.5 s
     WriteFile(source / "assets/Bgm/Main.wav", fixtures::WavFile({.frames = 16000}));
@@ -174,21 +164,9 @@ class LaunchEndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine_.reset();
-    capture_.reset();
+    ClientBootFixture::TearDown();
     RestartProbe::s_throw = false;
-    di::Container::ResetProject();
-    AssetBundleSetting::ResetForTests();
-    GameSettings::ResetForTests();
-    CoroutineProxy::ResetForTests();
-    ZuLaunchManager::ResetForTests();
-    ThreadLoom::ResetForTests();
-    SafeAreaAdaptiver::ResetForTests();
     AudioPlayer::ResetForTests();
-    assetpkg::AssetPackage::ResetForTests();
-    tween::Tween::ResetForTests();
-    engine::Application::ResetForTests();
-    engine::Screen::ResetForTests();
     NativeUtility::ResetForTests();
     engine::JavaVm::Instance();
     engine::AndroidHostApp::Current().Update([](engine::AndroidHostState& s) { s.sdkInt = 33; });
@@ -207,48 +185,12 @@ class LaunchEndToEnd : public ::testing::Test {
   }
 
   void Boot(const std::function<void()>& beforeBoot = {}) {
-    capture_ = std::make_unique<engine::ConsoleCapture>(false);
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions()
-                                                   .WithPersistentDataPath(data_.path() / "data")
-                                                   .WithContentPath(content_)
-                                                   .WithVirtualClock(true));
-    client::RegisterClient(*engine_);
-    engine_->RegisterScene("TestLaunch", scene_);
-    if (beforeBoot) beforeBoot();
-    engine_->Boot("TestLaunch");
+    BootScene(data_.path() / "data", content_, "TestLaunch", scene_, beforeBoot);
   }
-
-  bool RunUntil(const std::function<bool()>& condition) { return engine_->TickUntil(condition, 10.0); }
-  bool RunUntilTrace(const std::string& line) {
-    return RunUntil([&] { return Count(line) > 0; });
-  }
-
-  // The "[trace] " lines, in order.
-  std::vector<std::string> Trace() const {
-    std::vector<std::string> out;
-    for (const auto& line : capture_->lines()) {
-      auto at = line.message.find("[trace] ");
-      if (at != std::string::npos) out.push_back(line.message.substr(at + 8));
-    }
-    return out;
-  }
-  int Count(const std::string& entry) const {
-    int n = 0;
-    for (const auto& line : Trace()) n += line == entry;
-    return n;
-  }
-
-  void CallLua(const std::string& chunk) { LuaManager::Instance()->LuaState()->DoString(chunk); }
 
   static inline std::unique_ptr<fixtures::TempFolder> s_root;
-  // The kits answer by themselves, as in the client; each test starts them afresh.
-  kits::store::StoreDriver storeKit_{kits::Answers::Default};
-  kits::admediation::AdMediationDriver adKit_{kits::Answers::Default};
-  fixtures::TempFolder data_;
   fs::path content_;
   std::function<void()> scene_;
-  std::unique_ptr<engine::ConsoleCapture> capture_;
-  std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(LaunchEndToEnd, WakesTheTableInOrderAndRunsTheScriptsAfterTheConfigurationList) {

@@ -25,6 +25,8 @@
 #include "engine/process.h"
 #include "engine/screen.h"
 #include "engine/ui/text.h"
+#include "fixtures/client_boot_fixture.h"
+#include "fixtures/client_source.h"
 #include "fixtures/temp_folder.h"
 #include "kits/admediation/ad_mediation_driver.h"
 #include "kits/store/store_driver.h"
@@ -74,15 +76,7 @@ function OnLocalizeText(text, key)
 end
 )";
 
-constexpr const char* kSettings = R"(
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-ZuLaunchSetting:
-  contentHost: https://content.test
-)";
+const std::string kSettings = fixtures::ClientSettings();
 
 // A label whose template carries a LocalizeText; `exText` makes its text an ExText.
 std::shared_ptr<engine::ObjectTemplate> LabelTemplate(bool exText) {
@@ -92,16 +86,13 @@ std::shared_ptr<engine::ObjectTemplate> LabelTemplate(bool exText) {
       R"("}, {"type": "LocalizeText", "fields": {"_key": "  shop.title \t", "_fontName": "Title"}}]})");
 }
 
-class LocalizationEndToEnd : public ::testing::Test {
+class LocalizationEndToEnd : public ZuFramework::testing::ClientBootFixture {
  protected:
   static void SetUpTestSuite() {
     s_root = std::make_unique<fixtures::TempFolder>();
     const fs::path source = s_root->path() / "source";
-    WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
-    WriteFile(source / "resources/active_config.yaml", kSettings);
-    WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 3})");
-    WriteFile(source / "resources/TesselCoreConfig.json",
-              R"({"appId": "e2e", "appSecret": "e2e-placeholder"})");
+    fixtures::WriteClientSource(source, kMainScript, kSettings,
+                                {.buildNumber = 3, .appId = "e2e", .appSecret = "e2e-placeholder"});
     WriteFile(source / "assets/Fonts/Main.fontsettings", R"({"format": 1, "narrowAdvance": 0.5})");
     WriteFile(source / "assets/Fonts/TitleA.fontsettings", R"({"narrowAdvance": 0.6})");
     WriteFile(source / "assets/Fonts/TitleB.fontsettings", R"({"narrowAdvance": 0.7})");
@@ -123,31 +114,12 @@ class LocalizationEndToEnd : public ::testing::Test {
   static void TearDownTestSuite() { s_root.reset(); }
 
   void TearDown() override {
-    engine_.reset();
-    capture_.reset();
-    di::Container::ResetProject();
-    AssetBundleSetting::ResetForTests();
-    GameSettings::ResetForTests();
-    CoroutineProxy::ResetForTests();
-    ZuLaunchManager::ResetForTests();
-    ThreadLoom::ResetForTests();
-    SafeAreaAdaptiver::ResetForTests();
+    ClientBootFixture::TearDown();
     FontManager::ResetForTests();
-    assetpkg::AssetPackage::ResetForTests();
-    tween::Tween::ResetForTests();
-    engine::Application::ResetForTests();
-    engine::Screen::ResetForTests();
   }
 
   void Boot(std::function<void()> scene) {
-    capture_ = std::make_unique<engine::ConsoleCapture>(false);
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions()
-                                                   .WithPersistentDataPath(data_.path())
-                                                   .WithContentPath(s_root->path() / "content")
-                                                   .WithVirtualClock(true));
-    client::RegisterClient(*engine_);
-    engine_->RegisterScene("Test", std::move(scene));
-    engine_->Boot("Test");
+    BootScene(data_.path(), s_root->path() / "content", "Test", std::move(scene));
   }
   // The client through the launch, with two labels for the fonts.
   void BootClient() {
@@ -158,25 +130,7 @@ class LocalizationEndToEnd : public ::testing::Test {
     ASSERT_TRUE(RunUntilTrace("main 1"));
   }
 
-  bool RunUntil(const std::function<bool()>& condition) { return engine_->TickUntil(condition, 10.0); }
-  bool RunUntilTrace(const std::string& line) {
-    return RunUntil([&] { return Count(line) > 0; });
-  }
-  std::vector<std::string> Trace() const {
-    std::vector<std::string> out;
-    for (const auto& line : capture_->lines()) {
-      auto at = line.message.find("[trace] ");
-      if (at != std::string::npos) out.push_back(line.message.substr(at + 8));
-    }
-    return out;
-  }
-  int Count(const std::string& entry) const {
-    int n = 0;
-    for (const auto& line : Trace()) n += line == entry;
-    return n;
-  }
   std::string LastTrace() const { return Trace().empty() ? "" : Trace().back(); }
-  void CallLua(const std::string& chunk) { LuaManager::Instance()->LuaState()->DoString(chunk); }
   // Loads a table from the scripts and runs until its callback ran.
   void LoadFromScripts(const std::string& path, const std::string& tag) {
     CallLua("LoadTable('" + path + "', '" + tag + "')");
@@ -184,11 +138,6 @@ class LocalizationEndToEnd : public ::testing::Test {
   }
 
   static inline std::unique_ptr<fixtures::TempFolder> s_root;
-  kits::store::StoreDriver storeKit_{kits::Answers::Default};
-  kits::admediation::AdMediationDriver adKit_{kits::Answers::Default};
-  fixtures::TempFolder data_;
-  std::unique_ptr<engine::ConsoleCapture> capture_;
-  std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(LocalizationEndToEnd, LoadFontsCallsItsCallbackOnceThenReleasesItAndSetFontTakesTheFirstEqualName) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/child_process.h"
+#include "fixtures/client_source.h"
 #include "fixtures/temp_folder.h"
 
 namespace {
@@ -32,28 +33,17 @@ function main()
 end
 )";
 
-constexpr const char* kSettings = R"(
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
+const std::string kSettings = fixtures::ClientSettings(R"(  assetBundleFiles: files.txt
   assetBundleRemoteFiles: remote_files.txt
   assetBundleBuildInfo: build_info.txt
   bundleManifestName: bundlemanifest
   remoteBundlePrefix: remote_
-ZuLaunchSetting:
-  contentHost: https://content.test
-)";
+)");
 
 TEST(PatchManagerE2eTest, TwoRunsOnOneDataFolderSeeTheBuildOnceAsNew) {
   fixtures::TempFolder work;
   const fs::path source = work.path() / "source";
-  WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
-  WriteFile(source / "resources/active_config.yaml", kSettings);
-  WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 1})");
-  WriteFile(source / "resources/TesselCoreConfig.json", R"({"appId": "patch", "appSecret": "placeholder"})");
+  fixtures::WriteClientSource(source, kMainScript, kSettings, {.appId = "patch"});
   WriteFile(source / "bundles/game_ui/a.txt", "ui");
   WriteFile(source / "bundles/remote_music/a.txt", "music");
   const ChildOptions here{work.path(), {}};

@@ -17,6 +17,7 @@
 
 #include "assetpkg/content_hash.h"
 #include "fixtures/child_process.h"
+#include "fixtures/client_source.h"
 #include "fixtures/content_server.h"
 #include "fixtures/temp_folder.h"
 #include "launch/asset_bundle_file_manifest.h"
@@ -73,21 +74,13 @@ function main()
 end
 )";
 
-constexpr const char* kSettings = R"(
-ZuFrameworkSetting:
-  designResolution: [1080, 1920]
-  fullScreenTargetResolution: [1080, 1920]
-AssetBundleSetting:
-  assetBundleFolder: AssetBundles
-  assetBundleFiles: files.txt
+const std::string kSettings = fixtures::ClientSettings(R"(  assetBundleFiles: files.txt
   assetBundleRemoteFiles: remote_files.txt
   assetBundleBuildInfo: build_info.txt
   bundleManifestName: bundlemanifest
   remoteBundlePrefix: remote_
   luaBundlePrefix: lua_
-ZuLaunchSetting:
-  contentHost: https://content.test
-)";
+)");
 
 class PatchUpdateE2eTest : public testing::Test {
  protected:
@@ -95,11 +88,7 @@ class PatchUpdateE2eTest : public testing::Test {
   // 64 KiB that change with the note too.
   fs::path Source(const std::string& name, const std::string& note, int extra = 0) {
     const fs::path source = work.path() / name;
-    WriteFile(source / "lua/ZuMain/zu_main.lua", kMainScript);
-    WriteFile(source / "resources/active_config.yaml", kSettings);
-    WriteFile(source / "resources/GameSettings.json", R"({"_environmentName": "Test", "_buildNumber": 1})");
-    WriteFile(source / "resources/TesselCoreConfig.json",
-              R"({"appId": "patch", "appSecret": "placeholder"})");
+    fixtures::WriteClientSource(source, kMainScript, kSettings, {.appId = "patch"});
     WriteFile(source / "bundles/game_data/note.txt", note);
     WriteFile(source / "bundles/game_same/same.txt", "unchanged");
     for (int i = 0; i < extra; ++i) {
