@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/zu_context.h"
-#include "di/signal_bus.h"
 #include "fixtures/settings_fixture.h"
 #include "script/register.h"
 
@@ -22,11 +21,7 @@ class AssetBundleSettingTest : public testing::SettingsTextFixture {
   void Start(const std::string& document) {
     SetDocument(document);
     Script::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    BuildContext();
   }
 };
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/zu_context.h"
-#include "di/signal_bus.h"
 #include "engine/lua/register.h"
 #include "engine/register.h"
 #include "engine/ui/lua/register.h"
@@ -43,11 +42,7 @@ class ButtonGroupTest : public ZuFramework::testing::SettingsTextFixture {
     engine::RegisterTypes(Registry());
     ui::RegisterTypes(Registry());
     UIKit::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    BuildContext();
     scene = std::make_unique<ui::testing::UiScene>(1000, 2000,
                                                    engine::EngineOptions().WithTypeRegistry(&Registry()));
     state = std::make_unique<lua::LuaState>();

@@ -9,7 +9,6 @@
 #include "core/native_utility.h"
 #include "core/utility.h"
 #include "core/zu_context.h"
-#include "di/signal_bus.h"
 #include "engine/application.h"
 #include "engine/java_bridge.h"
 #include "engine/java_host_app.h"
@@ -32,11 +31,7 @@ class ScreenAdaptationTest : public testing::SettingsTextFixture {
   void SetUpWith(const std::string& design, int width, int height) {
     SetDocument("ZuFrameworkSetting:\n  designResolution: " + design +
                 "\n  fullScreenTargetResolution: [1440, 2560]\n");
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    BuildContext();
     scene_ = std::make_unique<ui::testing::UiScene>(width, height);
     UI::InstallScreenAdaptation();
   }

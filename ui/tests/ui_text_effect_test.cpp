@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/zu_context.h"
-#include "di/signal_bus.h"
 #include "engine/component_lookup.h"
 #include "engine/lua/register.h"
 #include "engine/register.h"
@@ -78,11 +77,7 @@ class TextEffectTest : public testing::SettingsTextFixture {
     engine::RegisterTypes(Registry());
     ui::RegisterTypes(Registry());
     UIKit::RegisterTypes(Registry());
-    di::Container& container = Build();
-    di::InstallSignalBus(container);
-    const di::TypeInfo& context = *Registry().Find<ZuContext>();
-    ZuRuntimeInstaller::BindComponent(container, context, *context.FindAttribute<ZuComponentAttribute>());
-    container.Resolve<ZuContext>();
+    BuildContext();
     scene_ = std::make_unique<ui::testing::UiScene>(1000, 2000,
                                                     engine::EngineOptions().WithTypeRegistry(&Registry()));
   }
